@@ -1,0 +1,60 @@
+#pragma once
+// Every modal thing the program shows goes through here: message boxes, the
+// standard error box, modal dialogs, file dialogs and print previews. The
+// program installs the widget implementation; tests install a recorder that
+// answers instead of showing, so nothing ever blocks.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace velmora {
+
+struct SaveFileRequest {
+    QString title;          // dialog caption
+    QString fileName;       // proposed name
+    QString defaultSuffix;  // added when the user types none ("xls")
+    QString filter;         // Qt filter text ("Excel (*.xlsx);;Excel 97-2003 (*.xls)")
+    QString directory;      // initial folder
+};
+
+// Paints one page of a print preview onto the printer it is given.
+using PaintPages = std::function<void(QPrinter&)>;
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // A plain modal message box with an OK button.
+    virtual void message(const QString& text) = 0;
+    // The standard error box, showing a failure's own message.
+    virtual void error(const QString& text) = 0;
+    // Shows a dialog modally and returns its result (QDialog::Accepted, Rejected...).
+    virtual int exec(QDialog& dialog) = 0;
+    // A file save dialog; no value when the user cancels.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
+    // A print preview of pages painted by the caller.
+    virtual void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) = 0;
+};
+
+// The service in force. Until one is installed it is the widget one.
+Prompts& prompts();
+// Installs a service and returns the one it replaces.
+std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
+
+// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog.
+class WidgetPrompts : public Prompts {
+public:
+    void message(const QString& text) override;
+    void error(const QString& text) override;
+    int exec(QDialog& dialog) override;
+    std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+};
+
+} // namespace velmora

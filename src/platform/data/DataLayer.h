@@ -1,0 +1,154 @@
+#pragma once
+// Data access over ODBC in the role the windows expect of their database
+// components: a connection holding a connection string, queries with named
+// parameters that are fetched in bulk into a client-side, column-wise result
+// with a current row, locate and sort. No window touches ODBC directly.
+//
+// Every failure is a DbError carrying the server's or the driver's own message.
+
+#include "platform/core/Error.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velmora::data {
+
+class DbError : public velmora::Error {
+public:
+    using velmora::Error::Error;
+};
+
+enum class FieldType { Integer, Float, Text, DateTime };
+enum class ParamType { Text, Integer, Float, DateTime };
+
+// One column of a fetched result, stored column-wise: exactly one of the
+// value vectors is used, by type; nulls are flagged separately.
+struct Column {
+    QString name;
+    FieldType type = FieldType::Text;
+    QString displayFormat;               // e.g. "0.000" for the grid; empty: default
+    std::vector<double> floats;          // Float
+    std::vector<std::int64_t> integers;  // Integer
+    std::vector<QString> texts;          // Text
+    std::vector<std::int64_t> stamps;    // DateTime: ms since epoch, local time as stored
+    std::vector<bool> nulls;
+
+    std::size_t size() const { return nulls.size(); }
+    bool isNull(std::size_t row) const { return nulls[row]; }
+    double asFloat(std::size_t row) const;        // null reads as 0
+    std::int64_t asInteger(std::size_t row) const;  // null reads as 0
+    QString asText(std::size_t row) const;        // null reads as empty text
+    QDateTime asDateTime(std::size_t row) const;  // null reads as an invalid date-time
+};
+
+// The client-side result: columns in select order and a row order (a sort
+// permutes the order, never the storage).
+class ResultSet {
+public:
+    std::vector<Column> columns;
+    std::vector<std::uint32_t> order;  // row n of the result is storage row order[n]
+
+    int rowCount() const { return int(order.size()); }
+    int columnCount() const { return int(columns.size()); }
+    int columnIndex(const QString& name) const;  // without regard to case; -1 when missing
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    // The ADO-style string ("Provider=...;Password=...;User ID=...;Data
+    // Source=host,port\instance"). Assigning a different string to an open
+    // connection fails; assigning the same one is allowed.
+    void setConnectionString(const QString& text);
+    QString connectionString() const;
+
+    void open();  // fails when no server was ever assigned
+    void close(); // no-op when closed
+    bool connected() const;
+
+    // Sets the default database of the open connection ("USE"); a refusal by
+    // the server is a DbError. Remembered and set again at the next open.
+    void setDefaultDatabase(const QString& name);
+    QString defaultDatabase() const;
+
+    // The connect time-out in seconds (default 15).
+    void setLoginTimeout(int seconds);
+
+    struct Impl;
+    Impl& impl() const { return *d; }
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+enum LocateOption { LocateNone = 0, PartialKey = 1, CaseInsensitive = 2 };
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(QObject* owner = nullptr);
+    ~Query() override;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const;
+
+    // Replaces the text and its parameter list (":Name", Hangul names too;
+    // a colon inside a string literal or a quoted identifier is no parameter).
+    void setSql(const QString& text);
+    QString sql() const;
+    void setPrepared(bool prepared);
+    bool prepared() const;
+    QStringList parameterNames() const;
+    // Sets a named parameter; an unknown name is a DbError.
+    void setParam(const QString& name, ParamType type, const QVariant& value);
+
+    // Runs the text on its connection (opening that connection first when it
+    // is closed) and fetches every row. Leaves the first row current.
+    void open();
+    void close();
+    bool active() const;
+
+    // Navigation over the fetched rows.
+    void first();
+    void last();
+    void next();
+    bool eof() const;
+    int recNo() const;          // 0-based current row; -1 when empty
+    void setRecNo(int row);
+    int recordCount() const;
+    int fieldCount() const;
+    QStringList fieldNames() const;  // in column order
+    int fieldIndex(const QString& name) const;  // without regard to case; -1 when missing
+
+    // Values of the current row; an unknown field name is a DbError.
+    bool isNull(const QString& field) const;
+    double asFloat(const QString& field) const;
+    std::int64_t asInteger(const QString& field) const;
+    QString asString(const QString& field) const;
+    QDateTime asDateTime(const QString& field) const;
+
+    // Moves to the first row (in the current order) whose field matches;
+    // false and no move when none does. Text comparison of the value's text.
+    bool locate(const QString& field, const QVariant& value, int options = LocateNone);
+    // Client-side sort, "ID ASC" or "ID DESC" (several keys by commas).
+    void sort(const QString& spec);
+
+    const ResultSet& result() const;
+    ResultSet& result();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace velmora::data

@@ -1,0 +1,80 @@
+#include "support/RecordingPrompts.h"
+
+#include <QDialog>
+#include <QPrinter>
+
+namespace velmora::test {
+
+void RecordingPrompts::message(const QString& text)
+{
+    shown.push_back({Shown::Message, text});
+    if (onMessage)
+        onMessage(text);
+}
+
+void RecordingPrompts::error(const QString& text)
+{
+    shown.push_back({Shown::Error, text});
+}
+
+int RecordingPrompts::exec(QDialog& dialog)
+{
+    shown.push_back({Shown::Dialog, dialog.objectName()});
+    if (dialogHandlers.empty())
+        return QDialog::Rejected;
+    auto handler = std::move(dialogHandlers.front());
+    dialogHandlers.pop_front();
+    return handler(dialog);
+}
+
+std::optional<QString> RecordingPrompts::saveFileName(QWidget*, const SaveFileRequest& request)
+{
+    shown.push_back({Shown::SaveFile, request.title});
+    saveRequests.push_back(request);
+    if (saveAnswers.empty())
+        return std::nullopt;
+    const bool cancelled = !saveAnswers.front().has_value();
+    const QString name = cancelled ? QString() : *saveAnswers.front();
+    saveAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return name;
+}
+
+void RecordingPrompts::printPreview(QWidget*, const QString& title, const PaintPages& paint)
+{
+    shown.push_back({Shown::Preview, title});
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    (void)paint;  // tests that want the pages paint them themselves
+}
+
+QStringList RecordingPrompts::messages() const
+{
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind == Shown::Message)
+            out << s.text;
+    return out;
+}
+
+QStringList RecordingPrompts::errors() const
+{
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind == Shown::Error)
+            out << s.text;
+    return out;
+}
+
+void RecordingPrompts::clear()
+{
+    shown.clear();
+    saveRequests.clear();
+    dialogHandlers.clear();
+    saveAnswers.clear();
+    onMessage = nullptr;
+}
+
+} // namespace velmora::test

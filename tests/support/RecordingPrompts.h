@@ -1,0 +1,49 @@
+#pragma once
+// The prompt service for tests: records what would have been shown and
+// answers from scripted handlers. Installed by the test main before every
+// test; a test reaches it through recorder().
+
+#include "platform/core/Prompts.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velmora::test {
+
+struct Shown {
+    enum Kind { Message, Error, Dialog, SaveFile, Preview } kind;
+    QString text;  // message text, error text, dialog object name, save title
+};
+
+class RecordingPrompts : public Prompts {
+public:
+    void message(const QString& text) override;
+    void error(const QString& text) override;
+    int exec(QDialog& dialog) override;
+    std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+
+    // Answers the next modal dialog; without a handler a dialog is rejected.
+    std::deque<std::function<int(QDialog&)>> dialogHandlers;
+    // Answers the next save dialogs in turn; an empty optional cancels. With
+    // none left the dialog is cancelled.
+    std::deque<std::optional<QString>> saveAnswers;
+    // Runs while a message box would be up (the box's own event loop).
+    std::function<void(const QString&)> onMessage;
+
+    std::vector<Shown> shown;
+    std::vector<SaveFileRequest> saveRequests;
+
+    QStringList messages() const;  // plain message boxes, in order
+    QStringList errors() const;    // standard error boxes, in order
+    void clear();
+};
+
+// The recorder the test main installed for the running test.
+RecordingPrompts& recorder();
+
+} // namespace velmora::test
