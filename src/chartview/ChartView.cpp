@@ -1,0 +1,5 @@
+#include "chartview/ChartView.h"
+
+TFChartView::TFChartView(QObject*) : ChildForm(QStringLiteral("FChartView"))
+{
+}

@@ -1,0 +1,5 @@
+#include "dataview/DataView.h"
+
+TFDataView::TFDataView(QObject*) : ChildForm(QStringLiteral("FDataView"))
+{
+}

@@ -1,0 +1,5 @@
+#include "shell/Status.h"
+
+TFStatus::TFStatus(QObject*) : ChildForm(QStringLiteral("FStatus"))
+{
+}

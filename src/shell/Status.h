@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shell/ChildForm.h"
+
+class TFStatus : public ChildForm {
+    Q_OBJECT
+public:
+    explicit TFStatus(QObject* owner = nullptr);
+};

@@ -1,0 +1,5 @@
+#include "sumchart/SumChart.h"
+
+TFSumChartView::TFSumChartView(QObject*) : ChildForm(QStringLiteral("FSumChartView"))
+{
+}
