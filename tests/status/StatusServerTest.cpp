@@ -119,9 +119,13 @@ TEST_F(StatusServer, FewerAndMoreAreaRows)
         const char* sql;
         QStringList captions;
     } cases[] = {
-        {"DELETE FROM Area WHERE ID = 'B';", {"", "1단면B", ""}},
+        // Pages without a row keep their design captions.
+        {"UPDATE Area SET 지역 = 지역 || '*'; DELETE FROM Area WHERE ID = 'B';", {"1단면A*", "1단면B", "2단면*"}},
         {"DELETE FROM Area;", {"1단면A", "1단면B", "2단면"}},
-        {"INSERT INTO Area (ID, 지역) VALUES ('0', '앞'); ", {"1단면A", "", ""}},
+        // Only the first three rows in ID order are read: "0" has no page,
+        // and C is not reached.
+        {"UPDATE Area SET 지역 = 'x' || ID; INSERT INTO Area (ID, 지역) VALUES ('0', '앞'), ('D', '뒤');",
+         {"xA", "xB", "2단면"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -131,11 +135,7 @@ TEST_F(StatusServer, FewerAndMoreAreaRows)
         TFStatus* board = connectTo(server);
         ASSERT_TRUE(board);
         const QStringList shown = tabs(*board);
-        for (int i = 0; i < 3; ++i) {
-            if (!c.captions[i].isEmpty()) {
-                EXPECT_EQ(shown[i], c.captions[i]) << i;
-            }
-        }
+        EXPECT_EQ(shown, c.captions);
         form->Server_DisConnectClick();
         form.reset();
         processDeletes();
