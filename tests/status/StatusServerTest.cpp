@@ -175,3 +175,23 @@ TEST_F(StatusServer, CaptionQueryFailsBeforeAnyConnect)
                                          QString::fromUtf8("2단면")}));
     EXPECT_EQ(cellText(*board, "C1411011"), "0");
 }
+
+// Pictures of a connected board, one per page, for looking at it as a user
+// would (run under Xvfb with VELMORA_SCREENSHOT_DIR set).
+TEST_F(StatusServer, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
+    TFStatus* board = connectTo(*shared);
+    ASSERT_TRUE(board);
+    form->show();
+    board->showNormal();
+    for (int i = 0; i < 3; ++i) {
+        board->RzPageControl1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString file = dir + QStringLiteral("/status_%1.png").arg(QChar(u'A' + i));
+        EXPECT_TRUE(board->grab().save(file)) << file.toStdString();
+    }
+    EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/status_main.png")));
+}
