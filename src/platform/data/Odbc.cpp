@@ -160,7 +160,6 @@ void Connection::open()
         fail(SQL_HANDLE_ENV, environment(), QStringLiteral("The connection could not be created."));
     const auto seconds = static_cast<SQLULEN>(std::max(d->loginTimeout, 1));
     SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
-    SQLSetConnectAttrW(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(odbc), SQL_NTS, out, SQLSMALLINT(std::size(out)),
