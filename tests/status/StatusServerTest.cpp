@@ -85,6 +85,7 @@ TEST_F(StatusServer, EmptyTableNullValueFormatsAndForeignColumns)
     data.exec("ST_Data", "DELETE FROM Area_B;");
     data.exec("ST_Data", "UPDATE Area_C SET C0211011 = NULL, C0211012 = 2.5, C1411011 = 12.34567 "
                          "WHERE 날짜 = (SELECT MAX(날짜) FROM Area_C);");
+    data.exec("ST_Data", "UPDATE Area_A SET A2011011 = 2.5, A2011012 = -0.0004 WHERE 날짜 = (SELECT MAX(날짜) FROM Area_A);");
     data.exec("ST_Data", "ALTER TABLE Area_A ADD COLUMN C1411011 REAL DEFAULT 99;");
     data.exec("ST_Data", "ALTER TABLE Area_C DROP COLUMN C0211012;");
     SampleServer server(data.dir());
@@ -96,6 +97,8 @@ TEST_F(StatusServer, EmptyTableNullValueFormatsAndForeignColumns)
     EXPECT_EQ(cellText(*board, "C0211011"), "0");  // null newest value
     EXPECT_EQ(cellText(*board, "C0211012"), "0.00");  // no column: reset only
     EXPECT_EQ(cellText(*board, "C1411011"), "12.346");  // not Area_A's 99
+    EXPECT_EQ(cellText(*board, "A2011011"), "2.5");
+    EXPECT_EQ(cellText(*board, "A2011012"), "0");
 }
 
 TEST_F(StatusServer, FailedAreaQueryKeepsEarlierAreas)
