@@ -1,12 +1,13 @@
 #include "dataview/DataViewLogic.h"
 
-#include "platform/core/Error.h"
+#include "platform/workbook/Workbook.h"
 
 namespace dataview {
 
-void saveResult(const QString&, const QString&, const velmora::data::ResultSet&)
+void saveResult(const QString& fileName, const QString& sheetName, const velmora::data::ResultSet& result)
 {
-    throw velmora::Error("The workbook writer is not available in this build.");
+    // The result is read in place: it stays unchanged while the window saves.
+    velmora::workbook::saveTable(fileName, sheetName, velmora::workbook::ResultSetTable(result));
 }
 
 } // namespace dataview
