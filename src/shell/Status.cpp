@@ -158,8 +158,8 @@ void TFStatus::buildLayout()
                 if (nn > 35)
                     break;
                 columnLabel(g, twoDigits((nn - 1) * 2), xs[k], 27 + 66 * band);
-                cell(g, QStringLiteral("A2011%11").arg(twoDigits(nn)), xs[k], 46 + 66 * band);
-                cell(g, QStringLiteral("A2011%12").arg(twoDigits(nn)), xs[k], 71 + 66 * band);
+                cell(g, QStringLiteral("A2011") + twoDigits(nn) + QStringLiteral("1"), xs[k], 46 + 66 * band);
+                cell(g, QStringLiteral("A2011") + twoDigits(nn) + QStringLiteral("2"), xs[k], 71 + 66 * band);
             }
         }
     }
@@ -169,7 +169,7 @@ void TFStatus::buildLayout()
         const int xs[] = {16, 94, 172, 250, 328, 406, 484, 563};
         for (int i = 0; i < 8; ++i) {
             columnLabel(g, QStringLiteral("B%1").arg(twoDigits(i + 1)), xs[i], 27);
-            cell(g, QStringLiteral("B0311%11").arg(twoDigits(i + 1)), xs[i], 46);
+            cell(g, QStringLiteral("B0311") + twoDigits(i + 1) + QStringLiteral("1"), xs[i], 46);
         }
     }
     {
@@ -186,7 +186,7 @@ void TFStatus::buildLayout()
             columnLabel(g, QStringLiteral("B%1").arg(twoDigits(i + 1)), xs[i], 23);
             for (const auto& row : rows) {
                 const bool r = row.channel == 0;
-                TStaticText* c = cell(g, QStringLiteral("B0811%1%2").arg(twoDigits(i + 1)).arg(row.channel),
+                TStaticText* c = cell(g, QStringLiteral("B0811") + twoDigits(i + 1) + QString::number(row.channel),
                                       r && i == 0 ? 30 : xs[i], row.y);
                 if (r) {
                     c->setAutoFillBackground(true);

@@ -141,8 +141,9 @@ public:
     // Runs a statement that returns no rows (opening the connection as open()
     // does); the result of the query is left as it was.
     void execSql();
-    // The statement as sent to the server, parameters filled in.
-    QString boundSql() const;
+    // The statement as sent to the server: "?" in place of each parameter,
+    // whose values travel apart, typed, so nothing in them is read as SQL.
+    QString serverSql() const;
 
     // Navigation over the fetched rows. As with the windows' datasets, eof()
     // is true on an empty result, after last() and after next() on the last

@@ -217,39 +217,93 @@ struct Param {
     QVariant value;
 };
 
-// A value written into the statement as a literal of its type. Text goes in
-// as a Unicode literal with its quotes doubled, so nothing typed can end it.
-QString literal(const Param& p)
+// A parameter value converted to its ODBC form, kept alive until the
+// statement has run.
+struct BoundParam {
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN size = 1;
+    SQLSMALLINT digits = 0;
+    std::vector<char> data;
+    SQLLEN indicator = SQL_NULL_DATA;
+};
+
+BoundParam bindValue(const QString& name, const Param& p)
 {
-    if (p.value.isNull() || !p.value.isValid())
-        return QStringLiteral("NULL");
+    BoundParam b;
+    const bool null = p.value.isNull() || !p.value.isValid();
+    auto invalid = [&](const char* what) {
+        return DbError(QStringLiteral("'%1' is not a valid %2 value (parameter %3)")
+                           .arg(p.value.toString(), QString::fromLatin1(what), name));
+    };
     switch (p.type) {
     case ParamType::Integer: {
+        b.cType = SQL_C_SBIGINT;
+        b.sqlType = SQL_BIGINT;
+        b.size = 19;
+        if (null)
+            break;
         bool ok = false;
         const qlonglong v = p.value.toLongLong(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(p.value.toString()));
-        return QString::number(v);
+            throw invalid("integer");
+        b.data.resize(sizeof v);
+        std::memcpy(b.data.data(), &v, sizeof v);
+        b.indicator = 0;
+        break;
     }
     case ParamType::Float: {
+        b.cType = SQL_C_DOUBLE;
+        b.sqlType = SQL_FLOAT;
+        b.size = 53;
+        if (null)
+            break;
         bool ok = false;
         const double v = p.value.toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(p.value.toString()));
-        return QStringLiteral("CAST(") + QString::number(v, 'g', 17) + QStringLiteral(" AS float)");
+            throw invalid("floating point");
+        b.data.resize(sizeof v);
+        std::memcpy(b.data.data(), &v, sizeof v);
+        b.indicator = 0;
+        break;
     }
     case ParamType::DateTime: {
+        b.cType = SQL_C_TYPE_TIMESTAMP;
+        b.sqlType = SQL_TYPE_TIMESTAMP;
+        b.size = 23;
+        b.digits = 3;
+        if (null)
+            break;
         const QDateTime t = p.value.toDateTime();
         if (!t.isValid())
-            throw DbError(QStringLiteral("'%1' is not a valid date and time").arg(p.value.toString()));
-        return QStringLiteral("CAST('") + t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-               QStringLiteral("' AS datetime)");
+            throw invalid("date and time");
+        SQL_TIMESTAMP_STRUCT ts{};
+        ts.year = SQLSMALLINT(t.date().year());
+        ts.month = SQLUSMALLINT(t.date().month());
+        ts.day = SQLUSMALLINT(t.date().day());
+        ts.hour = SQLUSMALLINT(t.time().hour());
+        ts.minute = SQLUSMALLINT(t.time().minute());
+        ts.second = SQLUSMALLINT(t.time().second());
+        ts.fraction = SQLUINTEGER(t.time().msec()) * 1000000u;
+        b.data.resize(sizeof ts);
+        std::memcpy(b.data.data(), &ts, sizeof ts);
+        b.indicator = 0;
+        break;
     }
-    case ParamType::Text: break;
+    case ParamType::Text: {
+        if (null)
+            break;
+        const QString text = p.value.toString();
+        b.data.resize(std::size_t(text.size() + 1) * sizeof(char16_t));
+        std::memcpy(b.data.data(), text.utf16(), b.data.size());
+        b.indicator = SQLLEN(text.size()) * SQLLEN(sizeof(char16_t));
+        b.size = SQLULEN(std::max<qsizetype>(text.size(), 1));
+        if (text.size() > 4000)
+            b.sqlType = SQL_WLONGVARCHAR;
+        break;
     }
-    QString text = p.value.toString();
-    text.replace(QLatin1String("'"), QLatin1String("''"));
-    return QStringLiteral("N'") + text + QLatin1Char('\'');
+    }
+    return b;
 }
 
 // Rows fetched per round trip.
@@ -508,6 +562,26 @@ struct Query::Impl {
         return *connection;
     }
     SQLHDBC handle() const { return openConnection().impl().dbc; }
+    // Every "?" of the text with its value, in order.
+    std::vector<BoundParam> values() const
+    {
+        std::vector<BoundParam> out;
+        for (const QString& name : parsed.markers)
+            out.push_back(bindValue(name, params.value(name.toLower())));
+        return out;
+    }
+    // Runs the text with its parameters bound.
+    void run(const Statement& st, std::vector<BoundParam>& values) const
+    {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            BoundParam& b = values[i];
+            st.check(SQLBindParameter(st.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, b.cType, b.sqlType, b.size,
+                                      b.digits, b.data.empty() ? nullptr : b.data.data(), SQLLEN(b.data.size()),
+                                      &b.indicator),
+                     QStringLiteral("A parameter could not be bound."));
+        }
+        execute(st, parsed.text);
+    }
     int columnOf(const QString& field) const
     {
         const int i = result.columnIndex(field);
@@ -574,21 +648,18 @@ void Query::setParam(const QString& name, ParamType type, const QVariant& value)
     it->value = value;
 }
 
-QString Query::boundSql() const
+QString Query::serverSql() const
 {
-    QString out = d->parsed.text;
-    for (qsizetype i = d->parsed.positions.size() - 1; i >= 0; --i)
-        out.replace(d->parsed.positions[i], 1, literal(d->params.value(d->parsed.markers[i].toLower())));
-    return out;
+    return d->parsed.text;
 }
 
 void Query::open()
 {
     if (d->active)
         return;
-    const QString text = boundSql();
+    std::vector<BoundParam> values = d->values();
     Statement st(d->handle());
-    execute(st, text);
+    d->run(st, values);
     // The first result that has columns is the query's; statements before it
     // (SET, USE, row counts) are stepped over.
     for (;;) {
@@ -611,9 +682,9 @@ void Query::open()
 
 void Query::execSql()
 {
-    const QString text = boundSql();
+    std::vector<BoundParam> values = d->values();
     Statement st(d->handle());
-    execute(st, text);
+    d->run(st, values);
     // Step through every result so that an error further on is reported.
     for (;;) {
         const SQLRETURN rc = SQLMoreResults(st.get());

@@ -178,28 +178,24 @@ TEST(Query, AnEmptyResultReadsAsZero)
     EXPECT_TRUE(q.isNull("Name"));
 }
 
-TEST(Query, ParametersGoInAsLiteralsOfTheirType)
+TEST(Query, NamedParametersAndTheirValues)
 {
     Query q;
-    q.setSql(QString::fromUtf8("select * from Area_A where 날짜 >= :기준날짜 and x = :Name and y = :N and z = :F and ':no' = :name"));
-    EXPECT_EQ(q.parameterNames(), (QStringList{QString::fromUtf8("기준날짜"), "Name", "N", "F"}));
+    q.setSql(QString::fromUtf8("select * from Area_A where 날짜 >= :기준날짜 and x = :Name and y = :N and ':no' = :name"));
+    EXPECT_EQ(q.parameterNames(), (QStringList{QString::fromUtf8("기준날짜"), "Name", "N"}));
+    EXPECT_EQ(q.serverSql(), QString::fromUtf8("select * from Area_A where 날짜 >= ? and x = ? and y = ? and ':no' = ?"));
     q.setParam(QString::fromUtf8("기준날짜"), ParamType::DateTime, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    q.setParam("NAME", ParamType::Text, QString::fromUtf8("a'; drop table t --한"));
-    q.setParam("n", ParamType::Integer, 42);
-    q.setParam("F", ParamType::Float, 0.1);
-    EXPECT_EQ(q.boundSql(),
-              QString::fromUtf8("select * from Area_A where 날짜 >= CAST('2024-03-01T00:00:00.000' AS datetime) and "
-                                "x = N'a''; drop table t --한' and y = 42 and z = CAST(0.10000000000000001 AS float) "
-                                "and ':no' = N'a''; drop table t --한'"));
+    q.setParam("NAME", ParamType::Text, "a");  // names without regard to case
     EXPECT_THROW(q.setParam("missing", ParamType::Text, "x"), DbError);
-    q.setParam("n", ParamType::Integer, "x12");
-    EXPECT_THROW(q.boundSql(), DbError);
-    q.setParam("n", ParamType::Integer, QVariant());
-    EXPECT_TRUE(q.boundSql().contains("y = NULL"));
 
-    // Replacing the text keeps the values of names that stay.
-    q.setSql("select :F");
-    EXPECT_EQ(q.boundSql(), "select CAST(0.10000000000000001 AS float)");
+    // A value that is not of its type fails before anything is sent.
+    q.setParam("n", ParamType::Integer, "x12");
+    try {
+        q.open();
+        FAIL() << "opened with a bad integer";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("x12")) << e.message().toStdString();
+    }
 }
 
 TEST(Query, OpenWithoutAConnectionOrServerFails)
