@@ -18,9 +18,9 @@ struct BookGuard {
     lxw_workbook* book = nullptr;
     ~BookGuard()
     {
-        // Only reached on an error path: close to free, discarding the result.
+        // Only reached on an error path: free without writing the file.
         if (book)
-            workbook_close(book);
+            lxw_workbook_free(book);
     }
 };
 
