@@ -171,6 +171,8 @@ public:
             int pos = 0;
             Value v;
             v.name = readQuoted(line, pos);
+            while (pos < line.size() && line[pos].isSpace())
+                ++pos;
             if (pos >= line.size() || line[pos] != QLatin1Char('='))
                 fail();
             ++pos;
