@@ -4,8 +4,8 @@
 //
 //   bench_datasearch --address 127.0.0.1 --port 1544 --days 365 [--area 1단면A] [--out DIR]
 //
-// Prints one line per measurement and the data statement as sent, so that
-// another client can fetch the same rows.
+// Prints one line per measurement, the data statement and its period (start
+// day, day after the end day), so that another client can fetch the same rows.
 
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
@@ -98,7 +98,9 @@ int main(int argc, char** argv)
     const qint64 search = clock.elapsed();
     const int rows = w->DBAdvGrid1->resultModel()->rowCount();
     std::printf("search: %lld ms, %d rows x %d columns\n", search, rows, w->DBAdvGrid1->colCount() - 1);
-    std::printf("sql: %s\n", qPrintable(w->Data_Qry->boundSql()));
+    std::printf("sql: %s\n", qPrintable(w->Data_Qry->sql()));
+    std::printf("period: %s %s\n", qPrintable(w->RzDateTimePicker1->date().toString(Qt::ISODate)),
+                qPrintable(w->RzDateTimePicker2->date().addDays(1).toString(Qt::ISODate)));
 
     for (const char* suffix : {"xlsx", "xls"}) {
         const QString file = QDir(p.value("out")).filePath(QStringLiteral("bench_datasearch.%1").arg(QString::fromLatin1(suffix)));
