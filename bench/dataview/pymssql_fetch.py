@@ -22,7 +22,10 @@ def main():
     conn = pymssql.connect(server=host, port=port, user="User", password="7391", database=database)
     cur = conn.cursor()
     start = time.perf_counter()
-    cur.execute(sql, (start_day, end_day))
+    # The bounds as the stored texts are written, so that the midnight rows
+    # compare as they do for the window.
+    bounds = (start_day.strftime("%Y-%m-%d %H:%M:%S"), end_day.strftime("%Y-%m-%d %H:%M:%S"))
+    cur.execute(sql, bounds)
     rows = cur.fetchall()
     elapsed = (time.perf_counter() - start) * 1000.0
     print("pymssql: %.0f ms, %d rows x %d columns" % (elapsed, len(rows), len(cur.description)))

@@ -85,6 +85,12 @@ TEST(DataGrid, LayoutFixedColumnHeaderAndFonts)
     EXPECT_EQ(grid.verticalHeader()->width(), DataGrid::FixedColumnWidth);
     EXPECT_EQ(grid.horizontalHeader()->height(), DataGrid::HeaderHeight);
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 115);
+    // 날짜 keeps at least the default width and never cuts a time off.
+    QFont bold = grid.font();
+    bold.setBold(true);
+    EXPECT_GE(grid.horizontalHeader()->sectionSize(0), 115);
+    EXPECT_GT(grid.horizontalHeader()->sectionSize(0),
+              QFontMetrics(bold).horizontalAdvance(grid.resultModel()->cellText(2, 0)));
     EXPECT_TRUE(grid.horizontalHeader()->font().bold());
     EXPECT_TRUE(grid.horizontalHeader()->sectionsMovable());
     EXPECT_EQ(grid.horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);

@@ -198,6 +198,20 @@ void DataGrid::setResult(const velmora::data::ResultSet* result)
 {
     quiet = true;
     model_->setResult(result);
+    // Date-and-time columns keep the default width unless their text needs
+    // more in the face this system has for the grid's font (bold, as the
+    // active cell is drawn): the time of a reading is never cut off.
+    if (result) {
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const QDateTime widest(QDate(2000, 12, 28), QTime(20, 58, 58));
+        const QString sample = model_->dateTimeText ? model_->dateTimeText(widest) : widest.toString(Qt::ISODate);
+        const int needed = metrics.horizontalAdvance(sample) + 12;
+        for (int field = 0; field < result->columnCount(); ++field)
+            if (result->columns[field].type == velmora::data::FieldType::DateTime && needed > DefaultColumnWidth)
+                horizontalHeader()->resizeSection(field, needed);
+    }
     if (result && result->rowCount() > 0 && result->columnCount() > 0) {
         const QModelIndex last = model_->index(result->rowCount() - 1, fieldAt(1));
         selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
