@@ -1,3 +1,5 @@
+#include "QtPrint.h"
+
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
 

@@ -1,3 +1,5 @@
+#include "QtPrint.h"
+
 #include "common/SensorCode.h"
 #include "dataview/DataViewLogic.h"
 

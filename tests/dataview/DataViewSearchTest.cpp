@@ -1,6 +1,8 @@
 // The data search window end to end: our own small installation served by
 // the sample server, reached through the real ODBC driver.
 
+#include "QtPrint.h"
+
 #include "SampleSite.h"
 
 #include "common/DateText.h"

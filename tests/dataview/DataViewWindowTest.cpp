@@ -1,6 +1,8 @@
 // The data search window without a server: its layout, and what it does when
 // nothing is connected.
 
+#include "QtPrint.h"
+
 #include "common/DateText.h"
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
