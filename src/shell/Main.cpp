@@ -55,9 +55,9 @@ void substituteWindowsFaces()
     const QStringList korean = {QStringLiteral("Gulim"), QStringLiteral("NanumGothic"),
                                 QStringLiteral("Noto Sans CJK KR"), QStringLiteral("UnDotum")};
     QFont::insertSubstitutions(u8("굴림"), korean);
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               QStringList{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans")} +
-                                   korean);
+    const QStringList latin = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                               QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")};
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), latin + korean);
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                QStringList{QStringLiteral("DejaVu Sans")} + korean);
 }

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Puts a control at its place; without a size it takes the size of its content.
@@ -34,6 +36,15 @@ W* place(QWidget* parent, const char* name, int x, int y, int w = -1, int h = -1
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = -1, int h = -1)
 {
     return placed(new QLabel(text, parent), name, x, y, w, h);
+}
+
+// A caption set in a wider face than the layout's must not run into the
+// control to its right: it is moved left just enough.
+void keepLeftOf(QLabel* label, const QWidget* control)
+{
+    const int overlap = label->geometry().right() + 3 - control->x();
+    if (overlap > 0)
+        label->move(std::max(0, label->x() - overlap), label->y());
 }
 
 // The server field shows its prompt in italics while it is empty; typed text
@@ -85,6 +96,12 @@ TFPassword::TFPassword(QWidget* owner)
                    236, 22);
     Label7->setFont(QFont(QString::fromUtf8("굴림"), 8));
     Label7->setStyleSheet(QStringLiteral("color: red;"));
+    // Both lines stay whole where the stand-in face is taller than the layout's.
+    Label7->resize(236, std::max(22, Label7->sizeHint().height()));
+
+    keepLeftOf(Label4, Server1);
+    keepLeftOf(Label5, ElEdit1);
+    keepLeftOf(Label1, ElEdit2);
 
     Button1 = place<QPushButton>(this, "Button1", 46, 203, 62, 25);
     Button1->setText(QString::fromUtf8("로그인"));

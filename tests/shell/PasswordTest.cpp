@@ -150,10 +150,17 @@ TEST_F(ShellTest, LoginDialogLayout)
     } places[] = {
         {p.Server1, {96, 33, 123, 21}}, {p.ElEdit1, {96, 73, 123, 21}},   {p.ElEdit2, {96, 101, 123, 21}},
         {p.ElSpinEdit1, {136, 137, 65, 21}}, {p.Button1, {46, 203, 62, 25}}, {p.Button3, {154, 203, 62, 25}},
-        {p.Label6, {41, 136, 84, 26}},    {p.Label7, {17, 171, 236, 22}},
+        {p.Label6, {41, 136, 84, 26}},
     };
     for (const auto& pl : places)
         EXPECT_EQ(pl.w->geometry(), pl.place) << pl.w->objectName().toStdString();
+    EXPECT_EQ(p.Label7->pos(), QPoint(17, 171));
+    EXPECT_EQ(p.Label7->width(), 236);
+    EXPECT_GE(p.Label7->height(), 22);
+    EXPECT_LE(p.Label7->geometry().bottom(), p.Button1->y()) << "the note stays clear of the buttons";
+    for (auto [label, control] : {std::pair<QWidget*, QWidget*>{p.Label4, p.Server1}, {p.Label5, p.ElEdit1},
+                                  {p.Label1, p.ElEdit2}})
+        EXPECT_LT(label->geometry().right(), control->x()) << label->objectName().toStdString();
     EXPECT_EQ(p.Label2->pos(), QPoint(100, 15));
     EXPECT_EQ(p.Label2->text(), "IP : xxx.xxx.xxx.xxx");
     EXPECT_EQ(p.Label6->text(), u8("데이터 새로\n 고침 주기"));

@@ -1,5 +1,7 @@
 #include "SqlText.h"
 
+#include "Value.h"
+
 #include <cctype>
 
 namespace velmora::tds {
@@ -338,8 +340,15 @@ std::string toSqlite(std::string_view tsql, const SessionVariables& vars)
             continue;
         }
         const Token& tok = t[i];
-        if (tok.kind == Token::String && (tok.text[0] == 'N' || tok.text[0] == 'n')) {
-            out.append(tok.text.substr(1));
+        if (tok.kind == Token::String) {
+            // A literal that reads as a date-time goes in the shared form, so
+            // that '2026-12-10 00:00:00.000' matches the midnight reading.
+            const std::string value = unquoteString(tok.text);
+            const auto dt = value.size() >= 8 && value.size() <= 40 ? parseDateTime(value) : std::nullopt;
+            if (dt)
+                out += "'" + formatDateTime(*dt) + "'";
+            else
+                out.append(tok.text[0] == '\'' ? tok.text : tok.text.substr(1));
         } else if (tok.kind == Token::Variable && tok.text.size() > 2 && tok.text[1] == '@') {
             const std::string name = upper(tok.text.substr(2));
             if (name == "VERSION")

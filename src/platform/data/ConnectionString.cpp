@@ -1,5 +1,7 @@
 #include "platform/data/ConnectionString.h"
 
+#include "platform/data/DataLayer.h"
+
 #include <QFileInfo>
 
 namespace velmora::data {
@@ -136,9 +138,19 @@ QString quoteOdbcValue(const QString& value)
         needs = needs || special.contains(c);
     if (!needs)
         return value;
+#ifdef _WIN32
+    // The SQL Server driver reads "}}" inside braces as one "}".
     QString inner = value;
     inner.replace(QLatin1String("}"), QLatin1String("}}"));
     return QLatin1Char('{') + inner + QLatin1Char('}');
+#else
+    // FreeTDS ends a braced value at the first "}" followed by ";" (or at the
+    // end), with no escape: any other "}" is carried as it is, and a value
+    // holding "};" cannot be carried at all.
+    if (value.contains(QLatin1String("};")))
+        throw DbError(QStringLiteral("A user name or password containing \"};\" cannot be passed to the database driver."));
+    return QLatin1Char('{') + value + QLatin1Char('}');
+#endif
 }
 
 QString odbcDriver()

@@ -41,7 +41,8 @@ struct ServerTarget {
 // "Data Source=host,1544\INSTANCE" and friends.
 ServerTarget serverTarget(const ConnectionProperties& properties);
 
-// Encloses an ODBC connection-string value in braces when it needs it.
+// Encloses an ODBC connection-string value in braces when it needs it; a
+// value the driver cannot carry is a DbError.
 QString quoteOdbcValue(const QString& value);
 
 // The ODBC string for the driver of this platform, or empty when the string

@@ -3,10 +3,13 @@
 
 #include "platform/workbook/Workbook.h"
 
+#include <QCursor>  // WaitCursor.h needs it and does not include it
+#include "platform/core/WaitCursor.h"
 #include "platform/data/DataLayer.h"
 #include "platform/workbook/Writers.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velmora::workbook {
 
@@ -244,6 +247,12 @@ void Workbook::save(const QString& fileName, FileFormat format) const
     if (sheets_.empty())
         blank.push_back(Sheet{QStringLiteral("Sheet1"), std::make_shared<MemoryTable>(), 0, 0});
     const std::vector<Sheet>& sheets = sheets_.empty() ? blank : sheets_;
+
+    // A long table takes seconds: the hourglass shows meanwhile (when there is
+    // a screen to show it on; the command-line writer has none).
+    std::optional<velmora::WaitCursor> hourglass;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        hourglass.emplace();
 
     detail::TempFile out(fileName);
     switch (format) {

@@ -15,7 +15,8 @@
 // means general), text columns text; nulls stay empty. Font Arial, header
 // bold, column widths fitted to the content.
 //
-// Saving writes a temporary file beside the target and renames it into place:
+// Saving shows the hourglass while it runs, and writes a temporary file beside
+// the target and renames it into place:
 // a failed save throws velmora::Error with the system's message and leaves an
 // earlier file of that name as it was and no partial file behind.
 

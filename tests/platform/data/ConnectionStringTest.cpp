@@ -1,4 +1,5 @@
 #include "platform/data/ConnectionString.h"
+#include "platform/data/DataLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(ConnectionString, OdbcTranslation)
     EXPECT_TRUE(odbc.contains(";Server=127.0.0.9;Port=1544;")) << odbc.toStdString();
     EXPECT_TRUE(odbc.contains("ClientCharset=UTF-8;"));
     EXPECT_TRUE(odbc.contains(QString::fromUtf8(";UID=관리자;")));
-    EXPECT_TRUE(odbc.contains(";PWD={p;w}}d};")) << odbc.toStdString();
+    EXPECT_TRUE(odbc.contains(";PWD={p;w}d};")) << odbc.toStdString();
     EXPECT_FALSE(odbc.contains("ZELVIK_STATION"));
 
     // A connection that holds only its provider names no server.
@@ -88,6 +89,8 @@ TEST(ConnectionString, OdbcQuoting)
 {
     EXPECT_EQ(quoteOdbcValue("plain"), "plain");
     EXPECT_EQ(quoteOdbcValue("a=b"), "{a=b}");
-    EXPECT_EQ(quoteOdbcValue("{x}"), "{{x}}}");
+    EXPECT_EQ(quoteOdbcValue("{x}"), "{{x}}");
     EXPECT_EQ(quoteOdbcValue(" x"), "{ x}");
+    // The driver ends a braced value at "};" and knows no escape for it.
+    EXPECT_THROW(quoteOdbcValue("a};b"), velmora::data::DbError);
 }

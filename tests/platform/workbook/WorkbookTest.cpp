@@ -6,7 +6,9 @@
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/Writers.h"
 
+#include <QCursor>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -251,6 +253,15 @@ TEST_F(WorkbookFiles, AGrowingWorkbookSavesEverySheetAddedSoFar)
     EXPECT_EQ(second[0].toObject()[QStringLiteral("dataRows")].toInt(), 2);
     EXPECT_EQ(second[1].toObject()[QStringLiteral("dataRows")].toInt(), 0);
     EXPECT_EQ(second[1].toObject()[QStringLiteral("header")].toArray().size(), 0);
+
+    // The same workbook once more as Excel 97-2003, and an empty workbook,
+    // which saves one empty sheet.
+    book.save(path(QStringLiteral("third.xls")));
+    EXPECT_EQ(sheetNames(readBack(path(QStringLiteral("third.xls")))), (QStringList{QStringLiteral("단순 변위"), QStringLiteral("Sheet2")}));
+    for (const char* name : {"empty.xls", "empty.xlsx"}) {
+        Workbook().save(path(QString::fromLatin1(name)));
+        EXPECT_EQ(sheetNames(readBack(path(QString::fromLatin1(name)))), QStringList{QStringLiteral("Sheet1")}) << name;
+    }
 }
 
 TEST_F(WorkbookFiles, HtmlAndRtfHoldEveryValueAsShown)
@@ -358,4 +369,34 @@ TEST_F(WorkbookFiles, AnUnwritablePlaceReportsTheSystemsMessage)
         EXPECT_THROW(saveTable(path(QStringLiteral("ro.xlsx")), QStringLiteral("S"), t), velmora::Error);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+}
+
+// A source that notes whether the hourglass is up while it is read.
+class CursorWatchingTable final : public TableSource {
+public:
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return 1; }
+    QString label(int) const override { return QStringLiteral("값"); }
+    CellKind kind(int) const override { return CellKind::Number; }
+    QString numberFormat(int) const override { return {}; }
+    bool isNull(int, int) const override { return false; }
+    double number(int, int) const override
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        hourglass = c && c->shape() == Qt::WaitCursor;
+        return 1.0;
+    }
+    std::int64_t stamp(int, int) const override { return 0; }
+    QString text(int, int) const override { return {}; }
+    mutable bool hourglass = false;
+};
+
+TEST_F(WorkbookFiles, TheHourglassShowsWhileSavingAndGoesAfterwards)
+{
+    const CursorWatchingTable t;
+    saveTable(path(QStringLiteral("c.xls")), QStringLiteral("S"), t);
+    EXPECT_TRUE(t.hourglass);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_THROW(saveTable(path(QStringLiteral("missing/c.xls")), QStringLiteral("S"), t), velmora::Error);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
