@@ -95,6 +95,8 @@ void TMainForm::buildLayout()
 {
     substituteWindowsFaces();
     setWindowTitle(u8("Velmora For RML4020C(Client)"));
+    // The program's icon, which the child windows show too.
+    QApplication::setWindowIcon(velmora::shell::picture(16, 32));
     setFont(QFont(u8("굴림"), 9));
 
     // Restored: 936 x 696, centred on the screen.
