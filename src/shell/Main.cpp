@@ -155,7 +155,7 @@ void TMainForm::buildLayout()
     auto item = [&](const char* name, const QString& caption, const QString& hint, int picture, int size) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint.isEmpty() ? QString() : hint);
+        a->setToolTip(hint);
         a->setProperty("imageIndex", picture);
         if (picture >= 0)
             a->setIcon(velmora::shell::picture(picture, size));
