@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace velmora::workbook;
@@ -399,4 +402,43 @@ TEST_F(WorkbookFiles, TheHourglassShowsWhileSavingAndGoesAfterwards)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_THROW(saveTable(path(QStringLiteral("missing/c.xls")), QStringLiteral("S"), t), velmora::Error);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A full disk, as the file-size limit of the process shows it: the write
+// fails with the system's message, the earlier file stays, nothing is left.
+TEST_F(WorkbookFiles, AFullDiskFailsTheSaveCleanly)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const CountingTable big(100000);
+    for (const char* name : {"full.xlsx", "full.xls", "full.html", "full.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        {
+            QFile earlier(file);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        struct rlimit small = saved;
+        small.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            saveTable(file, QStringLiteral("S"), big);
+        } catch (const velmora::Error& e) {
+            message = e.message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        // libxlsxwriter's own temporary files hide the system's message.
+        const QString expected = QString::fromLatin1(name).endsWith(QLatin1String("xlsx")) ? QStringLiteral("disk full")
+                                                                                        : QStringLiteral("File too large");
+        EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(leftovers(), QStringList{QString::fromLatin1(name)});
+        kept.remove();
+    }
+    std::signal(SIGXFSZ, previousHandler);
 }
