@@ -1,0 +1,230 @@
+#include "support/SampleServer.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace velmora::test {
+
+namespace {
+
+constexpr int kSampleDays = 28;
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+// 127.x.y.z from the process id and a counter: distinct for every process
+// and every server of one process (up to 128 per process).
+QString nextAddress()
+{
+    static std::atomic<unsigned> counter{0};
+    const unsigned v = ((unsigned(::getpid()) & 0x7FFF) << 7) | (counter++ & 0x7F);
+    const unsigned x = 2 + (v >> 15);
+    const unsigned y = (v >> 7) & 0xFF;
+    const unsigned z = 2 + (v & 0x7F);
+    return QString("127.%1.%2.%3").arg(x).arg(y).arg(z);
+}
+
+QString binaryDir()
+{
+    const QByteArray env = qgetenv("VELMORA_BINARY_DIR");
+    return env.isEmpty() ? QString(VELMORA_BINARY_DIR) : QString::fromLocal8Bit(env);
+}
+
+} // namespace
+
+QString SampleServer::serverProgram()
+{
+    return binaryDir() + "/tools/sampleserver/velmora-sampleserver";
+}
+
+QString SampleServer::generatorProgram()
+{
+    return binaryDir() + "/tools/samplegen/velmora-samplegen";
+}
+
+QString SampleServer::sampleDataDir()
+{
+    const QString dir = binaryDir() + "/sample-data-small";
+    // The readings end at generation time; a new day (or a new generator)
+    // makes a new sample, so "the last seven days" always hold readings.
+    const QString stamp = QDate::currentDate().toString(Qt::ISODate) + " "
+        + QString::number(QFileInfo(generatorProgram()).lastModified().toSecsSinceEpoch());
+    QLockFile lock(dir + ".lock");
+    if (!lock.lock())
+        throw std::runtime_error("cannot lock the sample data folder");
+    QFile stampFile(dir + "/stamp");
+    if (stampFile.open(QIODevice::ReadOnly) && QString::fromUtf8(stampFile.readAll()) == stamp)
+        return dir;
+    stampFile.close();
+
+    const QString fresh = dir + ".new";
+    QDir(fresh).removeRecursively();
+    QProcess gen;
+    gen.start(generatorProgram(), {"--out", fresh, "--days", QString::number(kSampleDays), "--seed", "7"});
+    if (!gen.waitForFinished(120000) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
+        throw std::runtime_error("sample generation failed: " + text(QString::fromLocal8Bit(gen.readAllStandardError())));
+    QFile out(fresh + "/stamp");
+    if (!out.open(QIODevice::WriteOnly) || out.write(stamp.toUtf8()) < 0)
+        throw std::runtime_error("cannot write the sample stamp");
+    out.close();
+    // Servers of other tests may still read the old files; they keep them
+    // open, so replacing the folder under them is harmless.
+    QDir(dir).removeRecursively();
+    if (!QDir().rename(fresh, dir))
+        throw std::runtime_error("cannot move the sample data into place");
+    return dir;
+}
+
+SampleServer::SampleServer() : SampleServer(sampleDataDir()) {}
+
+SampleServer::SampleServer(const QString& dataDir, const QString& user, const QString& password)
+    : dataDir_(dataDir), user_(user), password_(password)
+{
+    start();
+}
+
+SampleServer::~SampleServer()
+{
+    stop();
+}
+
+void SampleServer::start()
+{
+    QString lastError;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        address_ = nextAddress();
+        process_ = std::make_unique<QProcess>();
+        process_->start(serverProgram(), {"--data", dataDir_, "--address", address_, "--port", "1544", "--user",
+                                          user_, "--password", password_});
+        if (!process_->waitForStarted(10000))
+            throw std::runtime_error("cannot start " + text(serverProgram()));
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray out;
+        while (timer.elapsed() < 15000) {
+            if (process_->canReadLine() || process_->waitForReadyRead(200)) {
+                out += process_->readLine();
+                if (out.contains("ready on"))
+                    return;
+            }
+            if (process_->state() == QProcess::NotRunning)
+                break;
+        }
+        process_->waitForFinished(1000);
+        lastError = QString::fromLocal8Bit(process_->readAllStandardError());
+        process_.reset();
+        if (!lastError.contains("cannot listen"))
+            break;  // not an address clash: trying again will not help
+    }
+    throw std::runtime_error("the sample server did not start: " + text(lastError));
+}
+
+qint64 SampleServer::processId() const
+{
+    return process_ ? process_->processId() : 0;
+}
+
+int SampleServer::stop(int timeoutMs)
+{
+    if (!process_)
+        return -1;
+    int code = -1;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();  // SIGTERM
+        if (!process_->waitForFinished(timeoutMs)) {
+            process_->kill();
+            process_->waitForFinished(2000);
+            process_.reset();
+            return -1;
+        }
+    }
+    if (process_->exitStatus() == QProcess::NormalExit)
+        code = process_->exitCode();
+    process_.reset();
+    return code;
+}
+
+QString SampleServer::odbcConnectionString(const QString& database, const QString& tdsVersion) const
+{
+    return connectionString(user_, password_, database, tdsVersion);
+}
+
+QString SampleServer::odbcConnectionString(const QString& user, const QString& password, const QString& database) const
+{
+    return connectionString(user, password, database, "7.4");
+}
+
+QString SampleServer::connectionString(const QString& user, const QString& password, const QString& database,
+                                       const QString& tdsVersion) const
+{
+    QString s = QString("Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=%1;Port=%2;UID=%3;PWD=%4;"
+                        "TDS_Version=%5;ClientCharset=UTF-8")
+                    .arg(address_)
+                    .arg(port())
+                    .arg(user, password, tdsVersion);
+    if (!database.isEmpty())
+        s += ";Database=" + database;
+    return s;
+}
+
+SampleData::SampleData() : dir_(std::make_unique<QTemporaryDir>())
+{
+    if (!dir_->isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    const QString from = SampleServer::sampleDataDir();
+    for (const QString name : {"Sensor_ID", "ST_Data", "ST_DataRaw"}) {
+        if (!QFile::copy(from + "/" + name + ".sqlite", path(name)))
+            throw std::runtime_error("cannot copy " + text(name));
+        QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
+SampleData::~SampleData() = default;
+
+QString SampleData::dir() const
+{
+    return dir_->path();
+}
+
+QString SampleData::path(const QString& database) const
+{
+    return dir() + "/" + database + ".sqlite";
+}
+
+void SampleData::exec(const QString& database, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path(database).toUtf8().constData(), &db) != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error(msg);
+    }
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    const std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(msg + " in: " + text(sql));
+}
+
+void SampleData::remove(const QString& database)
+{
+    QFile::remove(path(database));
+}
+
+} // namespace velmora::test

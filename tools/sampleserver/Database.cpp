@@ -1,0 +1,301 @@
+#include "Database.h"
+
+#include "SqlText.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace velmora::tds {
+
+Catalog::Catalog(const std::filesystem::path& dataDir)
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir, ec)) {
+        if (e.path().extension() == ".sqlite" && e.is_regular_file())
+            entries_.push_back({e.path().stem().string(), e.path()});
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+
+const Catalog::Entry* Catalog::find(std::string_view name) const
+{
+    for (const auto& e : entries_)
+        if (equalsIgnoreCase(e.name, name))
+            return &e;
+    return nullptr;
+}
+
+DatabaseSession::DatabaseSession(const Catalog& catalog) : catalog_(catalog) {}
+
+DatabaseSession::~DatabaseSession()
+{
+    for (auto& [name, db] : open_)
+        sqlite3_close(db);
+}
+
+void DatabaseSession::use(std::string_view name)
+{
+    if (equalsIgnoreCase(name, "master")) {
+        current_ = "master";
+        return;
+    }
+    const auto* e = catalog_.find(name);
+    if (!e)
+        throw SqlError(911, 16, "Database '" + std::string(name)
+                                    + "' does not exist. Make sure that the name is entered correctly.");
+    current_ = e->name;
+}
+
+sqlite3* DatabaseSession::handle()
+{
+    auto it = open_.find(current_);
+    if (it != open_.end())
+        return it->second;
+    sqlite3* db = nullptr;
+    int rc;
+    if (current_ == "master") {
+        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    } else {
+        const auto* e = catalog_.find(current_);
+        if (!e)
+            throw SqlError(911, 16, "Database '" + current_ + "' does not exist. Make sure that the name is entered correctly.");
+        rc = sqlite3_open_v2(e->path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw SqlError(4060, 11, "Cannot open database \"" + current_ + "\": " + msg);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    open_[current_] = db;
+    return db;
+}
+
+SqlError translateSqliteError(const std::string& message)
+{
+    auto after = [&](const std::string& prefix, std::string& rest) {
+        if (message.compare(0, prefix.size(), prefix) != 0)
+            return false;
+        rest = message.substr(prefix.size());
+        return true;
+    };
+    std::string rest;
+    if (after("no such table: ", rest)) {
+        return SqlError(208, 16, "Invalid object name '" + rest + "'.");
+    }
+    if (after("no such column: ", rest)) {
+        const auto dot = rest.rfind('.');
+        if (dot != std::string::npos)
+            rest = rest.substr(dot + 1);
+        return SqlError(207, 16, "Invalid column name '" + rest + "'.");
+    }
+    if (after("ambiguous column name: ", rest))
+        return SqlError(209, 16, "Ambiguous column name '" + rest + "'.");
+    if (after("near \"", rest)) {
+        const auto q = rest.find("\": syntax error");
+        if (q != std::string::npos)
+            return SqlError(102, 15, "Incorrect syntax near '" + rest.substr(0, q) + "'.");
+    }
+    if (message == "incomplete input")
+        return SqlError(102, 15, "Incorrect syntax near the end of the statement.");
+    if (message.find("readonly database") != std::string::npos)
+        return SqlError(3906, 16, "Failed to update database because the database is read-only.");
+    if (after("no such function: ", rest))
+        return SqlError(195, 15, "'" + rest + "' is not a recognized built-in function name.");
+    return SqlError(50000, 16, message);
+}
+
+Value normalizeParameter(const Value& v)
+{
+    if (v.kind != Value::Kind::Text || v.s.size() < 8 || v.s.size() > 40)
+        return v;
+    if (const auto dt = parseDateTime(v.s))
+        return Value::text(formatDateTime(*dt));
+    return v;
+}
+
+namespace {
+
+struct StmtGuard {
+    sqlite3_stmt* s = nullptr;
+    ~StmtGuard() { sqlite3_finalize(s); }
+};
+
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw translateSqliteError(sqlite3_errmsg(db));
+}
+
+void bindValue(sqlite3_stmt* s, int index, const Value& raw)
+{
+    const Value v = normalizeParameter(raw);
+    switch (v.kind) {
+    case Value::Kind::Null: sqlite3_bind_null(s, index); break;
+    case Value::Kind::Int: sqlite3_bind_int64(s, index, v.i); break;
+    case Value::Kind::Float: sqlite3_bind_double(s, index, v.f); break;
+    case Value::Kind::Text: sqlite3_bind_text(s, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT); break;
+    case Value::Kind::Binary: sqlite3_bind_blob(s, index, v.s.data(), int(v.s.size()), SQLITE_TRANSIENT); break;
+    }
+}
+
+void bindParams(sqlite3_stmt* s, const std::vector<BoundParam>& params)
+{
+    const int count = sqlite3_bind_parameter_count(s);
+    std::size_t positional = 0;
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(s, i);
+        const BoundParam* found = nullptr;
+        if (name && name[0] != '?') {
+            const std::string_view wanted = name + 1;  // without @, : or $
+            for (const auto& p : params) {
+                std::string_view pn = p.name;
+                if (!pn.empty() && (pn[0] == '@' || pn[0] == ':'))
+                    pn.remove_prefix(1);
+                if (equalsIgnoreCase(pn, wanted)) {
+                    found = &p;
+                    break;
+                }
+            }
+        } else {
+            while (positional < params.size() && !params[positional].name.empty())
+                ++positional;
+            if (positional < params.size())
+                found = &params[positional++];
+        }
+        if (!found)
+            throw SqlError(8178, 16, std::string("The parameterized query expects the parameter '")
+                                         + (name ? name : "?") + "', which was not supplied.");
+        bindValue(s, i, found->value);
+    }
+}
+
+ColumnType typeFromDeclaration(const char* decl)
+{
+    std::string d = decl;
+    for (auto& c : d)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    auto has = [&](const char* w) { return d.find(w) != std::string::npos; };
+    if (has("BIGINT"))
+        return ColumnType::BigInt;
+    if (has("INT") || has("BIT"))
+        return ColumnType::Int;
+    if (has("CHAR") || has("TEXT") || has("CLOB"))
+        return ColumnType::NVarChar;
+    if (has("REAL") || has("FLOA") || has("DOUB") || has("NUMERIC") || has("DECIMAL") || has("MONEY"))
+        return ColumnType::Float;
+    if (has("DATE") || has("TIME"))
+        return ColumnType::DateTime;
+    if (has("BLOB") || has("BINARY") || has("IMAGE"))
+        return ColumnType::VarBinary;
+    return ColumnType::NVarChar;
+}
+
+Value columnValue(sqlite3_stmt* s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: return Value::integer(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT: return Value::real(sqlite3_column_double(s, i));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return Value::text(std::string(p, std::size_t(sqlite3_column_bytes(s, i))));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+        return Value::binary(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(s, i))));
+    }
+    default: return Value::null();
+    }
+}
+
+// Column types: the declared type where there is one; for an expression the
+// type of its value in the first row.
+std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
+{
+    const int n = sqlite3_column_count(s);
+    std::vector<Column> cols(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(s, i);
+        cols[std::size_t(i)].name = name ? name : "";
+        if (const char* decl = sqlite3_column_decltype(s, i)) {
+            cols[std::size_t(i)].type = typeFromDeclaration(decl);
+            continue;
+        }
+        ColumnType t = ColumnType::NVarChar;
+        if (hasRow) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER: {
+                const auto v = sqlite3_column_int64(s, i);
+                t = v >= INT32_MIN && v <= INT32_MAX ? ColumnType::Int : ColumnType::BigInt;
+                break;
+            }
+            case SQLITE_FLOAT: t = ColumnType::Float; break;
+            case SQLITE_BLOB: t = ColumnType::VarBinary; break;
+            case SQLITE_TEXT: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                const std::string_view text(p, std::size_t(sqlite3_column_bytes(s, i)));
+                if (text.size() >= 16 && text.find(':') != std::string_view::npos && parseDateTime(text))
+                    t = ColumnType::DateTime;
+                break;
+            }
+            default: break;
+            }
+        }
+        cols[std::size_t(i)].type = t;
+    }
+    return cols;
+}
+
+} // namespace
+
+void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink)
+{
+    sqlite3* db = handle();
+    const char* tail = sql.c_str();
+    const char* const end = tail + sql.size();
+    while (tail < end) {
+        StmtGuard st;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(db, tail, int(end - tail), &st.s, &next) != SQLITE_OK)
+            fail(db);
+        tail = next;
+        if (!st.s)
+            break;  // only blanks or comments were left
+        bindParams(st.s, params);
+        const int ncols = sqlite3_column_count(st.s);
+        int rc = sqlite3_step(st.s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(db);
+        if (ncols == 0) {
+            sink.done(std::uint64_t(sqlite3_changes(db)), false);
+            continue;
+        }
+        const auto cols = describe(st.s, rc == SQLITE_ROW);
+        sink.columns(cols);
+        std::uint64_t rows = 0;
+        std::vector<Value> values(cols.size());
+        while (rc == SQLITE_ROW) {
+            for (int i = 0; i < ncols; ++i)
+                values[std::size_t(i)] = columnValue(st.s, i);
+            sink.row(values);
+            ++rows;
+            if (sink.cancelled())
+                break;
+            rc = sqlite3_step(st.s);
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(db);
+        sink.done(rows, true);
+    }
+}
+
+void DatabaseSession::check(const std::string& sql)
+{
+    sqlite3* db = handle();
+    StmtGuard st;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st.s, nullptr) != SQLITE_OK)
+        fail(db);
+}
+
+} // namespace velmora::tds

@@ -1,0 +1,92 @@
+#pragma once
+// The served databases (every <name>.sqlite of the data folder is database
+// <name>) and one connection's view of them: the current database and the
+// statements SQLite runs there, with SQLite's failures told as SQL Server
+// tells them.
+
+#include "Tokens.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace velmora::tds {
+
+struct SqlError : std::runtime_error {
+    int number;
+    int severity;
+    SqlError(int n, int sev, const std::string& text) : std::runtime_error(text), number(n), severity(sev) {}
+};
+
+class Catalog {
+public:
+    struct Entry {
+        std::string name;
+        std::filesystem::path path;
+    };
+    explicit Catalog(const std::filesystem::path& dataDir);
+    const std::vector<Entry>& databases() const { return entries_; }
+    // Database names compare without regard to case, as on SQL Server.
+    const Entry* find(std::string_view name) const;
+
+private:
+    std::vector<Entry> entries_;
+};
+
+struct BoundParam {
+    std::string name;  // "@P1", or empty for the next positional "?"
+    Value value;
+};
+
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    virtual void columns(const std::vector<Column>& columns) = 0;
+    virtual void row(const std::vector<Value>& values) = 0;
+    // End of one statement: its rows (selected or changed).
+    virtual void done(std::uint64_t rows, bool hadColumns) = 0;
+    virtual bool cancelled() { return false; }
+};
+
+class DatabaseSession {
+public:
+    explicit DatabaseSession(const Catalog& catalog);
+    ~DatabaseSession();
+    DatabaseSession(const DatabaseSession&) = delete;
+    DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+    // The database's name as served; "master" at first.
+    const std::string& current() const { return current_; }
+    // Makes a database current; throws SqlError 911 when it is not served.
+    void use(std::string_view name);
+
+    // Runs SQLite text (one or more statements) on the current database.
+    void run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink);
+
+    // Checks that SQLite accepts the text (no parameters bound).
+    void check(const std::string& sql);
+
+private:
+    sqlite3* handle();
+
+    const Catalog& catalog_;
+    std::string current_ = "master";
+    std::map<std::string, sqlite3*> open_;
+};
+
+// A SQLite message as SQL Server's error number and text.
+SqlError translateSqliteError(const std::string& message);
+
+// A text that reads as a date-time, in the shared date-time form; other
+// values unchanged. SQL Server reads such a text as a date-time when it
+// meets a date-time column.
+Value normalizeParameter(const Value& v);
+
+} // namespace velmora::tds

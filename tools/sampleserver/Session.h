@@ -1,0 +1,81 @@
+#pragma once
+// One client connection's conversation, apart from its socket: it takes each
+// complete request message and writes the response through a MessageWriter.
+// The fuzz target drives it the same way the server does.
+
+#include "Database.h"
+#include "Packet.h"
+#include "Requests.h"
+#include "SqlText.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace velmora::tds {
+
+struct ServerConfig {
+    std::string user = "User";
+    std::string password = "7391";
+};
+
+class Session {
+public:
+    Session(const ServerConfig& config, const Catalog& catalog, MessageWriter::Sink sink, int spid);
+
+    enum class Outcome { Continue, Close };
+    // Handles one request message. A malformed message answers with an
+    // error and closes; it never throws.
+    Outcome handle(std::uint8_t type, const std::vector<std::uint8_t>& payload);
+
+    // Asked now and then while rows stream out: true when the client has
+    // sent an attention (cancel) that is waiting to be read.
+    std::function<bool()> attentionPending;
+
+    // Answers a message that could not even be framed, before the
+    // connection closes.
+    void reject(const std::string& why);
+
+    bool loggedIn() const { return state_ == State::LoggedIn; }
+    const std::string& currentDatabase() const { return db_.current(); }
+
+private:
+    enum class State { Start, PreLoginDone, LoggedIn };
+
+    Outcome preLogin(const std::vector<std::uint8_t>& payload);
+    Outcome login(const std::vector<std::uint8_t>& payload);
+    Outcome batch(const std::vector<std::uint8_t>& payload);
+    Outcome rpc(const std::vector<std::uint8_t>& payload);
+
+    class Response;
+    // Runs a T-SQL text; results end with DONE inside a batch and with
+    // DONEINPROC inside a procedure call. Returns false after an error.
+    bool runText(Response& r, const std::string& text, const std::vector<BoundParam>& params, bool inProc);
+    bool runStatement(Response& r, const Statement& st, const std::vector<BoundParam>& params, bool inProc);
+    void helpDb(Response& r, const std::vector<std::string>& args, bool inProc);
+    // The procedure call's own work; false when the connection must close.
+    bool call(Response& r, const RpcCall& c);
+    // Writes one response; `work` returns false when the connection must
+    // close after it.
+    Outcome respond(const std::function<bool(Response&)>& work);
+
+    const ServerConfig& config_;
+    const Catalog& catalog_;
+    MessageWriter out_;
+    DatabaseSession db_;
+    State state_ = State::Start;
+    std::uint32_t version_ = kTds74;
+    std::string user_;
+    SessionVariables vars_;
+    bool attentionAnswered_ = false;
+
+    struct Prepared {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    std::map<std::int32_t, Prepared> prepared_;
+    std::int32_t nextHandle_ = 1;
+};
+
+} // namespace velmora::tds

@@ -1,0 +1,69 @@
+#pragma once
+// The response tokens this server sends: login acknowledgement, environment
+// changes, messages, result metadata and rows, return values and the DONE
+// family. Layouts follow the negotiated TDS version.
+
+#include "Packet.h"
+#include "Value.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora::tds {
+
+// Column types of our results.
+enum class ColumnType { Int, BigInt, Float, NVarChar, DateTime, VarBinary };
+
+struct Column {
+    std::string name;
+    ColumnType type = ColumnType::NVarChar;
+};
+
+constexpr std::size_t kMaxNVarCharUnits = 4000;  // nvarchar(4000)
+constexpr std::size_t kMaxVarBinaryBytes = 8000;
+
+// The server collation: Korean_Wansung_CI_AS.
+extern const std::uint8_t kCollation[5];
+
+enum DoneStatus : std::uint16_t { DoneFinal = 0x00, DoneMore = 0x01, DoneError = 0x02, DoneCount = 0x10, DoneAttention = 0x20 };
+enum DoneToken : std::uint8_t { Done = 0xFD, DoneProc = 0xFE, DoneInProc = 0xFF };
+constexpr std::uint16_t kCmdSelect = 0xC1;
+
+class TokenWriter {
+public:
+    TokenWriter(MessageWriter& out, std::uint32_t tdsVersion) : out_(out), version_(tdsVersion) {}
+
+    void loginAck(const std::string& programName);
+    void envChange(std::uint8_t type, const std::string& newValue, const std::string& oldValue);
+    void envChangeCollation();
+    void info(std::int32_t number, std::uint8_t state, std::uint8_t severity, const std::string& text,
+              const std::string& procName = {});
+    void error(std::int32_t number, std::uint8_t state, std::uint8_t severity, const std::string& text,
+               const std::string& procName = {});
+    void done(DoneToken token, std::uint16_t status, std::uint16_t command, std::uint64_t rows);
+    void returnStatus(std::int32_t value);
+    void returnValueInt(std::uint16_t ordinal, const std::string& name, std::int32_t value);
+
+    void columnMetadata(const std::vector<Column>& columns);
+    // One row; values are converted to their column's type. A value that
+    // does not fit its type throws ConversionError.
+    void row(const std::vector<Column>& columns, const std::vector<Value>& values);
+
+private:
+    void message(std::uint8_t token, std::int32_t number, std::uint8_t state, std::uint8_t severity,
+                 const std::string& text, const std::string& procName);
+    void typeInfo(ColumnType type);
+
+    MessageWriter& out_;
+    std::uint32_t version_;
+};
+
+struct ConversionError : std::runtime_error {
+    int number;
+    ConversionError(int n, const std::string& text) : std::runtime_error(text), number(n) {}
+};
+
+std::string serverName();
+
+} // namespace velmora::tds

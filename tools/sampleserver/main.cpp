@@ -1,0 +1,87 @@
+// velmora-sampleserver --data DIR [--address 127.0.0.1] [--port 1544]
+//                      [--user User --password 7391] [--allow-remote]
+// Serves every <name>.sqlite of DIR as database <name> over TDS, for the
+// client's tests and demonstrations. Prints one "ready" line once listening;
+// SIGTERM or SIGINT stops it cleanly.
+
+#include "Server.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    using namespace velmora::tds;
+    ServerConfig config;
+    ListenOptions listen;
+    std::string dataDir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--data" && hasValue) {
+            dataDir = argv[++i];
+        } else if (a == "--address" && hasValue) {
+            listen.address = argv[++i];
+        } else if (a == "--port" && hasValue) {
+            char* end = nullptr;
+            const long port = std::strtol(argv[++i], &end, 10);
+            if (*end || port < 1 || port > 65535) {
+                std::fprintf(stderr, "velmora-sampleserver: bad port %s\n", argv[i]);
+                return 2;
+            }
+            listen.port = std::uint16_t(port);
+        } else if (a == "--user" && hasValue) {
+            config.user = argv[++i];
+        } else if (a == "--password" && hasValue) {
+            config.password = argv[++i];
+        } else if (a == "--allow-remote") {
+            listen.allowRemote = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: velmora-sampleserver --data DIR [--address 127.0.0.1] [--port 1544]"
+                         " [--user User --password 7391] [--allow-remote]\n");
+            return 2;
+        }
+    }
+    if (dataDir.empty() || !std::filesystem::is_directory(dataDir)) {
+        std::fprintf(stderr, "velmora-sampleserver: --data must name a folder of .sqlite files\n");
+        return 2;
+    }
+
+    // Signals are taken through a descriptor by the accept loop; every
+    // thread started from here inherits the blocked mask.
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    const int stopFd = signalfd(-1, &mask, SFD_CLOEXEC);
+    if (stopFd < 0) {
+        std::perror("velmora-sampleserver: signalfd");
+        return 1;
+    }
+
+    const Catalog catalog(dataDir);
+    Server server(config, catalog, listen);
+    try {
+        server.listen();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-sampleserver: %s\n", e.what());
+        return 1;
+    }
+    std::string names;
+    for (const auto& d : catalog.databases())
+        names += (names.empty() ? "" : ", ") + d.name;
+    std::printf("velmora-sampleserver ready on %s:%u serving %s\n", listen.address.c_str(), unsigned(listen.port),
+                names.empty() ? "no databases" : names.c_str());
+    std::fflush(stdout);
+    server.run(stopFd);
+    std::printf("velmora-sampleserver stopped\n");
+    return 0;
+}
