@@ -20,7 +20,7 @@
 // a failed save throws velmora::Error with the system's message and leaves an
 // earlier file of that name as it was and no partial file behind. (.xlsx rows
 // pass through temporary files in the same folder, so the folder needs room
-// for about twice the uncompressed sheets while the file is written.)
+// for the uncompressed sheet data besides the finished file while it is written.)
 //
 // Limits of the Excel formats: texts are cut at 32767 characters (a cell holds
 // no more); NaN and infinity are left empty; an .xls sheet holds at most 256
