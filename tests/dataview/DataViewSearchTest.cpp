@@ -305,6 +305,9 @@ TEST_F(DataViewSearch, FailuresOfTheSearch)
     searchA(w, QStringLiteral("도상침하계"));
     EXPECT_EQ(recorder().messages(), QStringList{QStringLiteral("설치되지 않은 센서 타입입니다.")});
     EXPECT_EQ(w->DBAdvGrid1->model()->columnCount(), 0);
+    // The previous result is still held, though no longer shown.
+    EXPECT_TRUE(w->Data_Qry->active());
+    EXPECT_EQ(w->Data_Qry->recordCount(), 3);
 
     // An area without a table: the server's own message.
     recorder().clear();
