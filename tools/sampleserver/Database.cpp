@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 
 namespace velmora::tds {
@@ -25,6 +26,12 @@ const Catalog::Entry* Catalog::find(std::string_view name) const
         if (equalsIgnoreCase(e.name, name))
             return &e;
     return nullptr;
+}
+
+std::int64_t DatabaseSession::nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 DatabaseSession::DatabaseSession(const Catalog& catalog) : catalog_(catalog) {}
@@ -69,6 +76,13 @@ sqlite3* DatabaseSession::handle()
         throw SqlError(4060, 11, "Cannot open database \"" + current_ + "\": " + msg);
     }
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_progress_handler(
+        db, 10000,
+        [](void* self) -> int {
+            const auto* s = static_cast<DatabaseSession*>(self);
+            return s->deadline_ != 0 && nowMs() > s->deadline_ ? 1 : 0;
+        },
+        this);
     open_[current_] = db;
     return db;
 }
@@ -98,6 +112,8 @@ SqlError translateSqliteError(const std::string& message)
         if (q != std::string::npos)
             return SqlError(102, 15, "Incorrect syntax near '" + rest.substr(0, q) + "'.");
     }
+    if (message == "interrupted")
+        return SqlError(3617, 25, "The statement ran longer than this server allows and was ended.");
     if (message == "incomplete input")
         return SqlError(102, 15, "Incorrect syntax near the end of the statement.");
     if (message.find("readonly database") != std::string::npos)
@@ -252,6 +268,7 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
 void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink)
 {
     sqlite3* db = handle();
+    deadline_ = timeLimitMs_ > 0 ? nowMs() + timeLimitMs_ : 0;
     const char* tail = sql.c_str();
     const char* const end = tail + sql.size();
     while (tail < end) {

@@ -73,12 +73,18 @@ public:
     // Checks that SQLite accepts the text (no parameters bound).
     void check(const std::string& sql);
 
+    // Ends a statement that runs longer than this (0: no limit).
+    void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
+
 private:
     sqlite3* handle();
+    static std::int64_t nowMs();
 
     const Catalog& catalog_;
     std::string current_ = "master";
     std::map<std::string, sqlite3*> open_;
+    int timeLimitMs_ = 0;
+    std::int64_t deadline_ = 0;  // steady-clock milliseconds
 };
 
 // A SQLite message as SQL Server's error number and text.

@@ -174,6 +174,7 @@ Session::Session(const ServerConfig& config, const Catalog& catalog, MessageWrit
     : config_(config), catalog_(catalog), out_(std::move(sink), 4096), db_(catalog)
 {
     vars_.spid = spid;
+    db_.setTimeLimit(config.statementTimeLimitMs);
 }
 
 Session::Outcome Session::handle(std::uint8_t type, const std::vector<std::uint8_t>& payload)

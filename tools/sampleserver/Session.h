@@ -18,6 +18,7 @@ namespace velmora::tds {
 struct ServerConfig {
     std::string user = "User";
     std::string password = "7391";
+    int statementTimeLimitMs = 0;  // 0: statements may run as long as they need
 };
 
 class Session {

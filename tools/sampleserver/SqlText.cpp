@@ -328,7 +328,7 @@ std::string toSqlite(std::string_view tsql, const SessionVariables& vars)
                             ++e;
                     }
                     topAt = i;
-                    topEnd = e;
+                    topEnd = skipSpace(t, e, t.size());
                 }
             }
         }

@@ -98,3 +98,20 @@ std::vector<ClientStatement> clientStatements(const SampleServer& server)
 }
 
 } // namespace velmora::test
+
+namespace velmora::test {
+
+SampleServer* SharedSampleServer::server = nullptr;
+
+void SharedSampleServer::SetUpTestSuite()
+{
+    server = new SampleServer;
+}
+
+void SharedSampleServer::TearDownTestSuite()
+{
+    delete server;
+    server = nullptr;
+}
+
+} // namespace velmora::test

@@ -29,3 +29,19 @@ QString withLiterals(const ClientStatement& s);
 QString sampleFile(const SampleServer& server, const QString& db);
 
 } // namespace velmora::test
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace velmora::test {
+
+// One sample server shared by the tests of a suite (started before the
+// first, stopped after the last).
+class SharedSampleServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static SampleServer* server;
+};
+
+} // namespace velmora::test

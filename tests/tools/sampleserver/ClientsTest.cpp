@@ -86,15 +86,8 @@ std::vector<std::vector<QVariant>> tabRows(const QString& out, const QString& nu
     return rows;
 }
 
-class OtherClients : public ::testing::Test {
+class OtherClients : public SharedSampleServer {
 protected:
-    static void SetUpTestSuite() { server = new SampleServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    static SampleServer* server;
 
     QStringList tsqlArgs(const QString& db, const QString& password = "7391") const
     {
@@ -108,7 +101,6 @@ protected:
         return {"-k", server->odbcConnectionString(db), "-b", "-v", "-x0x09", "-c"};
     }
 };
-SampleServer* OtherClients::server = nullptr;
 
 } // namespace
 

@@ -22,17 +22,9 @@ QString file(const SampleServer& s, const QString& db)
     return sampleFile(s, db);
 }
 
-class SampleServerOdbc : public ::testing::Test {
+class SampleServerOdbc : public SharedSampleServer {
 protected:
-    static void SetUpTestSuite() { server = new SampleServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    static SampleServer* server;
 };
-SampleServer* SampleServerOdbc::server = nullptr;
 
 } // namespace
 
