@@ -507,3 +507,17 @@ TEST_F(WorkbookFiles, AnXlsSheetThatChangesWhileSavedFailsInsteadOfPointingAstra
     }
     EXPECT_EQ(leftovers(), QStringList{});
 }
+
+TEST(WorkbookSheets, RowTagsAreCountedOnceHoweverThePartIsCut)
+{
+    using velmora::workbook::detail::countRowTags;
+    const std::string part = "<?xml?><sheetData><row r=\"1\"><c/></row><row r=\"2\"/><rows/><row \n<row >";
+    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(5),
+                                    std::size_t(7), std::size_t(64), part.size()}) {
+        std::string carry;
+        std::uint64_t count = 0;
+        for (std::size_t at = 0; at < part.size(); at += piece)
+            count += countRowTags(part.data() + at, std::min(piece, part.size() - at), carry);
+        EXPECT_EQ(count, 4u) << "pieces of " << piece;
+    }
+}
