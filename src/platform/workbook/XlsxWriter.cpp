@@ -14,6 +14,30 @@
 
 namespace velmora::workbook::detail {
 
+std::uint64_t countRowTags(const char* data, std::size_t size, std::string& carry)
+{
+    static constexpr char tag[] = "<row ";
+    constexpr std::size_t tagLength = sizeof tag - 1;
+    std::uint64_t count = 0;
+    const std::string edge = carry + std::string(data, std::min(size, tagLength - 1));
+    for (std::size_t pos = edge.find(tag); pos != std::string::npos && pos < carry.size(); pos = edge.find(tag, pos + 1))
+        ++count;
+    const char* end = data + size;
+    for (const char* p = data; p < end;) {
+        const void* hit = ::memmem(p, std::size_t(end - p), tag, tagLength);
+        if (!hit)
+            break;
+        ++count;
+        p = static_cast<const char*>(hit) + tagLength;
+    }
+    // The next piece's edge starts with the last bytes seen so far.
+    if (size >= tagLength - 1)
+        carry.assign(end - (tagLength - 1), end);
+    else
+        carry = edge.substr(edge.size() - std::min(edge.size(), tagLength - 1));
+    return count;
+}
+
 namespace {
 
 struct BookGuard {
@@ -42,30 +66,6 @@ std::uint32_t le32(const unsigned char* p)
 unsigned le16(const unsigned char* p)
 {
     return unsigned(p[0]) | unsigned(p[1]) << 8;
-}
-
-// Counts "<row " in a piece of a worksheet part; `carry` holds the last bytes
-// of the piece before, so that a tag cut in two is counted once.
-std::uint64_t countRowTags(const char* data, std::size_t size, std::string& carry)
-{
-    static constexpr char tag[] = "<row ";
-    constexpr std::size_t tagLength = sizeof tag - 1;
-    std::uint64_t count = 0;
-    const std::string edge = carry + std::string(data, std::min(size, tagLength - 1));
-    for (std::size_t pos = edge.find(tag); pos != std::string::npos && pos < carry.size(); pos = edge.find(tag, pos + 1))
-        ++count;
-    const char* end = data + size;
-    for (const char* p = data; p < end;) {
-        const void* hit = ::memmem(p, std::size_t(end - p), tag, tagLength);
-        if (!hit)
-            break;
-        ++count;
-        p = static_cast<const char*>(hit) + tagLength;
-    }
-    carry = edge.size() <= tagLength - 1 ? edge : std::string(end - std::min(size, tagLength - 1), end);
-    if (size < tagLength - 1)
-        carry = edge.substr(edge.size() - std::min(edge.size(), tagLength - 1));
-    return count;
 }
 
 // libxlsxwriter passes over failed writes to its temporary sheet files (a

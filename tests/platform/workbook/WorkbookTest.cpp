@@ -477,3 +477,47 @@ TEST_F(WorkbookFiles, ManyAndLongTextsSurviveEveryFormat)
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A table whose cells fill in between the planning pass and the writing.
+class ChangingTable final : public TableSource {
+public:
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return 10; }
+    QString label(int) const override { return QStringLiteral("값"); }
+    CellKind kind(int) const override { return CellKind::Number; }
+    QString numberFormat(int) const override { return {}; }
+    // Empty through the width and planning passes (ten cells each), then full.
+    bool isNull(int, int) const override { return ++visits_ <= 20; }
+    double number(int row, int) const override { return row; }
+    std::int64_t stamp(int, int) const override { return 0; }
+    QString text(int, int) const override { return {}; }
+
+private:
+    mutable int visits_ = 0;
+};
+
+TEST_F(WorkbookFiles, AnXlsSheetThatChangesWhileSavedFailsInsteadOfPointingAstray)
+{
+    const ChangingTable t;
+    try {
+        saveTable(path(QStringLiteral("c.xls")), QStringLiteral("S"), t);
+        ADD_FAILURE() << "saved";
+    } catch (const velmora::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("changed"))) << e.what();
+    }
+    EXPECT_EQ(leftovers(), QStringList{});
+}
+
+TEST(WorkbookSheets, RowTagsAreCountedOnceHoweverThePartIsCut)
+{
+    using velmora::workbook::detail::countRowTags;
+    const std::string part = "<?xml?><sheetData><row r=\"1\"><c/></row><row r=\"2\"/><rows/><row \n<row >";
+    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(5),
+                                    std::size_t(7), std::size_t(64), part.size()}) {
+        std::string carry;
+        std::uint64_t count = 0;
+        for (std::size_t at = 0; at < part.size(); at += piece)
+            count += countRowTags(part.data() + at, std::min(piece, part.size() - at), carry);
+        EXPECT_EQ(count, 4u) << "pieces of " << piece;
+    }
+}
