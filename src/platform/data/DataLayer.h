@@ -70,9 +70,9 @@ public:
 
     // Sorts the row order by "ID ASC" or "ID DESC" (several keys by commas; ASC
     // when left out); nulls come first in ascending order; equal keys keep
-    // their order. An unknown field is a DbError; an empty spec restores the
+    // their order. An unknown field is a DbError; an empty text restores the
     // order of the fetch.
-    void sort(const QString& spec);
+    void sort(const QString& keys);
     // The first position in the row order, from `from` on, whose field matches;
     // -1 when none does. Whole value or partial key (the field's text begins
     // with the value's text), with or without case; numbers are compared as
@@ -176,7 +176,7 @@ public:
     bool locate(const QString& field, const QVariant& value, int options = LocateNone);
     // Client-side sort, "ID ASC" or "ID DESC" (several keys by commas); the
     // current record stays current.
-    void sort(const QString& spec);
+    void sort(const QString& keys);
 
     const ResultSet& result() const;
     ResultSet& result();

@@ -838,10 +838,10 @@ bool Query::locate(const QString& field, const QVariant& value, int options)
     return true;
 }
 
-void Query::sort(const QString& spec)
+void Query::sort(const QString& keys)
 {
     const std::size_t row = d->row();
-    d->result.sort(spec);
+    d->result.sort(keys);
     // The current record stays current, at its new place.
     if (d->current >= 0) {
         for (int i = 0; i < d->result.rowCount(); ++i)

@@ -144,14 +144,14 @@ int compareCells(const Column& c, std::uint32_t a, std::uint32_t b)
 }
 } // namespace
 
-void ResultSet::sort(const QString& spec)
+void ResultSet::sort(const QString& orderText)
 {
     struct Key {
         int column;
         bool descending;
     };
     std::vector<Key> keys;
-    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& part : orderText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty())
             continue;
