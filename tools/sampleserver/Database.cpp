@@ -265,7 +265,8 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
 
 } // namespace
 
-void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink)
+void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink,
+                          bool metadataOnly)
 {
     sqlite3* db = handle();
     deadline_ = timeLimitMs_ > 0 ? nowMs() + timeLimitMs_ : 0;
@@ -290,6 +291,10 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         }
         const auto cols = describe(st.s, rc == SQLITE_ROW);
         sink.columns(cols);
+        if (metadataOnly) {
+            sink.done(0, true);
+            continue;
+        }
         std::uint64_t rows = 0;
         std::vector<Value> values(cols.size());
         while (rc == SQLITE_ROW) {

@@ -318,6 +318,8 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
     try {
         switch (st.kind) {
         case Statement::NoOp:
+            if (st.name == "FMTONLY" && !st.args.empty())
+                formatOnly_ = st.args[0] == "ON";
             r.done(doneToken, DoneFinal, 0, 0);
             return true;
         case Statement::Use: {
@@ -346,7 +348,7 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
                     r.done(doneToken, DoneCount, hadColumns ? kCmdSelect : 0, rows);
                 },
                 attentionPending);
-            db_.run(sql, params, sink);
+            db_.run(sql, params, sink, formatOnly_);
             return true;
         }
         }

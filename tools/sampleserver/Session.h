@@ -70,6 +70,7 @@ private:
     std::string user_;
     SessionVariables vars_;
     bool attentionAnswered_ = false;
+    bool formatOnly_ = false;  // SET FMTONLY ON: results without rows
 
     struct Prepared {
         std::string text;
