@@ -90,6 +90,14 @@ TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
     EXPECT_EQ(area.columns.value(0), "구역");
     ASSERT_EQ(area.rows.size(), 1u);
     EXPECT_EQ(area.rows[0][0].toString(), "B");
+
+    // Column descriptions without rows, as freebcp asks for them.
+    ASSERT_FALSE(c.run("USE ST_Data").error);
+    const auto shape = c.run("SET FMTONLY ON select * from Area_C SET FMTONLY OFF");
+    ASSERT_FALSE(shape.error);
+    EXPECT_EQ(shape.columns, (QStringList{"날짜", "C0211011", "C0211012", "C1411011"}));
+    EXPECT_TRUE(shape.rows.empty());
+    EXPECT_FALSE(c.run("select * from Area_C").rows.empty());
 }
 
 // Every statement the client sends, with its parameters bound, against
