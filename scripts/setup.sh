@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-pymssql python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt
   # looking at the client as a user would
-  xvfb xauth fonts-nanum imagemagick
+  xvfb xauth fonts-nanum imagemagick openbox
 )
 
 missing=()

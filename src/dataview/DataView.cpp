@@ -2,4 +2,6 @@
 
 TFDataView::TFDataView(QObject*) : ChildForm(QStringLiteral("FDataView"))
 {
+    setWindowTitle(QString::fromUtf8("데이터 보기"));
+    resize(980, 650);
 }

@@ -9,8 +9,8 @@
 QString ChildForm::uniqueChildName(const QString& layoutName)
 {
     QStringList taken;
-    if (MainForm && MainForm->mdiArea()) {
-        for (QMdiSubWindow* w : MainForm->mdiArea()->subWindowList())
+    if (MainForm) {
+        for (QMdiSubWindow* w : MainForm->openChildren())
             taken << w->objectName();
     }
     if (!taken.contains(layoutName))
@@ -40,4 +40,6 @@ void ChildForm::closeEvent(QCloseEvent* event)
 {
     velmora::runGuarded([this] { FormClose(); });
     QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        closed_ = true;
 }

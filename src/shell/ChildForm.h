@@ -21,9 +21,16 @@ public:
     // The name a new window of this layout gets among the open children.
     static QString uniqueChildName(const QString& layoutName);
 
+    // True once the window has been closed; it is freed soon after, and its
+    // name is free again at once.
+    bool isClosed() const { return closed_; }
+
 protected:
     virtual void FormCreate() {}
     // The close step; the window is freed after it.
     virtual void FormClose() {}
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool closed_ = false;
 };

@@ -4,11 +4,14 @@
 // connection flags, the limit values, the status bar and the refresh timer).
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 class QMdiArea;
 class QTimer;
 class StatusBar;
+class ChartPreviewer;
+class QMdiSubWindow;
 class TFPassword;
 class TFChartView;
 class TFDataView;
@@ -46,8 +49,17 @@ public:
     velmora::data::Connection* RawDBConnection = nullptr;
     QTimer* Interval_Timer = nullptr;
     StatusBar* AdvOfficeStatusBar1 = nullptr;
+    ChartPreviewer* ChartPreviewer1 = nullptr;
 
     QMdiArea* mdiArea() const { return mdi; }
+
+    // The open child windows, in the MDI area's order; closed ones that are
+    // waiting to be freed are left out.
+    QList<QMdiSubWindow*> openChildren() const;
+    // The status board a refresh tick refreshes, or null when a tick does nothing.
+    TFStatus* statusBoardForTick() const;
+    // The help file: the program's file name with the extension ".chm".
+    static QString helpFileName();
 
     // Settings and connection.
     void FormCreate();
@@ -71,7 +83,11 @@ protected:
     void FormClose();
 
 private:
+    void buildLayout();
+    QMdiSubWindow* openChildNamed(const QString& name) const;
+
     QMdiArea* mdi = nullptr;
+    QPointer<TFStatus> lastStatus;  // the board opened last, while it exists
 };
 
 // Window globals: the window created last by its command (not necessarily open).

@@ -1,9 +1,43 @@
 #pragma once
+// The status board "데이터 수집 상황": for the areas A, B and C the newest
+// reading of every sensor channel, one page per area, one group box per sensor
+// type, one value cell per channel named by its sensor code.
 
 #include "shell/ChildForm.h"
+
+#include <QLabel>
+
+class QTabWidget;
+
+// A value cell of the board. Cells are told apart from the board's other
+// labels by this class.
+class TStaticText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TStaticText(const QString& name, QWidget* parent);
+};
 
 class TFStatus : public ChildForm {
     Q_OBJECT
 public:
     explicit TFStatus(QObject* owner = nullptr);
+    ~TFStatus() override;
+
+    // Shows the newest reading of every channel.
+    void RefreshStatus();
+    // Formats the value for its sensor type and puts it into the cell of that name.
+    void ShowSensorValue(const QString& columnName, double value);
+    // Every value cell shows "0.00".
+    void ResetValueCells();
+    // Page captions from table Area.
+    void LoadAreaCaptions();
+
+    QTabWidget* RzPageControl1 = nullptr;
+
+protected:
+    void FormCreate() override;
+    void FormClose() override;
+
+private:
+    void buildLayout();
 };

@@ -2,4 +2,6 @@
 
 TFSumChartView::TFSumChartView(QObject*) : ChildForm(QStringLiteral("FSumChartView"))
 {
+    setWindowTitle(QString::fromUtf8("지중경사계 변위 챠트"));
+    resize(1000, 800);
 }

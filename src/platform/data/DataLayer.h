@@ -26,6 +26,7 @@ public:
 };
 
 enum class FieldType { Integer, Float, Text, DateTime };
+enum LocateOption { LocateNone = 0, PartialKey = 1, CaseInsensitive = 2 };
 enum class ParamType { Text, Integer, Float, DateTime };
 
 // One column of a fetched result, stored column-wise: exactly one of the
@@ -37,16 +38,24 @@ struct Column {
     std::vector<double> floats;          // Float
     std::vector<std::int64_t> integers;  // Integer
     std::vector<QString> texts;          // Text
-    std::vector<std::int64_t> stamps;    // DateTime: ms since epoch, local time as stored
+    std::vector<std::int64_t> stamps;    // DateTime: the wall-clock time as stored, in ms
+                                         // since 1970-01-01 00:00 (no time-zone shift)
     std::vector<bool> nulls;
 
     std::size_t size() const { return nulls.size(); }
     bool isNull(std::size_t row) const { return nulls[row]; }
+    // Conversions as the windows read fields. A date-time reads as a float in
+    // days since 1899-12-30 (the fraction being the time of day); a text that
+    // is no number is a DbError when read as a number.
     double asFloat(std::size_t row) const;        // null reads as 0
-    std::int64_t asInteger(std::size_t row) const;  // null reads as 0
+    std::int64_t asInteger(std::size_t row) const;  // null reads as 0; floats rounded
     QString asText(std::size_t row) const;        // null reads as empty text
     QDateTime asDateTime(std::size_t row) const;  // null reads as an invalid date-time
 };
+
+// A date-time value as stored in Column::stamps, and back.
+std::int64_t stampFromDateTime(const QDateTime& value);
+QDateTime dateTimeFromStamp(std::int64_t stamp);
 
 // The client-side result: columns in select order and a row order (a sort
 // permutes the order, never the storage).
@@ -58,6 +67,17 @@ public:
     int rowCount() const { return int(order.size()); }
     int columnCount() const { return int(columns.size()); }
     int columnIndex(const QString& name) const;  // without regard to case; -1 when missing
+
+    // Sorts the row order by "ID ASC" or "ID DESC" (several keys by commas; ASC
+    // when left out); nulls come first in ascending order; equal keys keep
+    // their order. An unknown field is a DbError; an empty spec restores the
+    // order of the fetch.
+    void sort(const QString& spec);
+    // The first position in the row order, from `from` on, whose field matches;
+    // -1 when none does. Whole value or partial key (the field's text begins
+    // with the value's text), with or without case; numbers are compared as
+    // numbers for a whole-value match.
+    int locate(int column, const QVariant& value, int options, int from = 0) const;
 };
 
 class Connection : public QObject {
@@ -72,7 +92,9 @@ public:
     void setConnectionString(const QString& text);
     QString connectionString() const;
 
-    void open();  // fails when no server was ever assigned
+    // Connects with the string held (a connect that cannot reach the server
+    // fails after the login time-out); fails when no server was ever assigned.
+    void open();
     void close(); // no-op when closed
     bool connected() const;
 
@@ -83,6 +105,7 @@ public:
 
     // The connect time-out in seconds (default 15).
     void setLoginTimeout(int seconds);
+    int loginTimeout() const;
 
     struct Impl;
     Impl& impl() const { return *d; }
@@ -90,8 +113,6 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
-
-enum LocateOption { LocateNone = 0, PartialKey = 1, CaseInsensitive = 2 };
 
 class Query : public QObject {
     Q_OBJECT
@@ -117,8 +138,16 @@ public:
     void open();
     void close();
     bool active() const;
+    // Runs a statement that returns no rows (opening the connection as open()
+    // does); the result of the query is left as it was.
+    void execSql();
+    // The statement as sent to the server: "?" in place of each parameter,
+    // whose values travel apart, typed, so nothing in them is read as SQL.
+    QString serverSql() const;
 
-    // Navigation over the fetched rows.
+    // Navigation over the fetched rows. As with the windows' datasets, eof()
+    // is true on an empty result, after last() and after next() on the last
+    // row; the current row stays on the last row then.
     void first();
     void last();
     void next();

@@ -1,0 +1,298 @@
+// Cell texts and widths shared by the writers, and the temporary file that
+// makes every save all-or-nothing.
+
+#include "platform/workbook/Writers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::workbook::detail {
+
+NumberStyle parseNumberFormat(const QString& format)
+{
+    NumberStyle style;
+    const QString f = format.trimmed();
+    if (f.isEmpty())
+        return style;
+    // Only plain digit patterns are understood: [#,]0[.0#]
+    static const QString allowed = QStringLiteral("0#,.");
+    for (const QChar c : f) {
+        if (!allowed.contains(c))
+            return style;
+    }
+    const int dot = f.indexOf(QLatin1Char('.'));
+    if (f.count(QLatin1Char('.')) > 1)
+        return style;
+    style.general = false;
+    style.grouping = f.left(dot < 0 ? f.size() : dot).contains(QLatin1Char(','));
+    if (dot >= 0) {
+        for (const QChar c : f.mid(dot + 1)) {
+            if (c == QLatin1Char('0')) {
+                ++style.minDecimals;
+                ++style.maxDecimals;
+            } else if (c == QLatin1Char('#')) {
+                ++style.maxDecimals;
+            }
+        }
+    }
+    style.maxDecimals = std::min(style.maxDecimals, 15);
+    style.minDecimals = std::min(style.minDecimals, style.maxDecimals);
+    return style;
+}
+
+std::string formatNumber(double value, const NumberStyle& style)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    char buffer[400];
+    if (style.general) {
+        std::snprintf(buffer, sizeof buffer, "%.15g", value);
+        return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.*f", style.maxDecimals, value);
+    std::string text = buffer;
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos) {
+        const std::size_t keep = dot + 1 + std::size_t(style.minDecimals);
+        while (text.size() > keep && text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-')
+        text.erase(0, 1);  // "-0.000" shows as "0.000"
+    if (style.grouping) {
+        const std::size_t begin = text.front() == '-' ? 1 : 0;
+        std::size_t end = text.find('.');
+        if (end == std::string::npos)
+            end = text.size();
+        for (std::ptrdiff_t at = std::ptrdiff_t(end) - 3; at > std::ptrdiff_t(begin); at -= 3)
+            text.insert(std::size_t(at), 1, ',');
+    }
+    return text;
+}
+
+namespace {
+
+constexpr std::int64_t msPerDay = 86400000;
+
+int digitCount(std::uint64_t n)
+{
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The length of formatNumber's text, without building it (the width pass
+// visits every cell of a sheet).
+int numberWidth(double value, const NumberStyle& style)
+{
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(value) || magnitude >= 1e15)
+        return int(formatNumber(value, style).size());
+    if (style.general) {
+        if (value != std::floor(value))
+            return int(formatNumber(value, style).size());
+        return digitCount(std::uint64_t(magnitude)) + (value < 0 ? 1 : 0);
+    }
+    static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scaled = magnitude * powers[style.maxDecimals];
+    if (scaled >= 9e18)
+        return int(formatNumber(value, style).size());
+    const auto whole = std::uint64_t(std::llround(scaled));
+    const auto unit = std::uint64_t(powers[style.maxDecimals]);
+    const std::uint64_t integer = whole / unit;
+    std::uint64_t fraction = whole % unit;
+    int decimals = style.maxDecimals;
+    if (fraction == 0) {
+        decimals = style.minDecimals;
+    } else {
+        while (decimals > style.minDecimals && fraction % 10 == 0) {
+            fraction /= 10;
+            --decimals;
+        }
+    }
+    const int intDigits = digitCount(integer);
+    int width = intDigits + (decimals > 0 ? decimals + 1 : 0);
+    if (style.grouping)
+        width += (intDigits - 1) / 3;
+    if (value < 0 && whole != 0)
+        ++width;
+    return width;
+}
+
+bool isWide(char16_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+} // namespace
+
+double excelSerial(std::int64_t stamp)
+{
+    return double(stamp) / double(msPerDay) + 25569.0;
+}
+
+std::string formatStamp(std::int64_t stamp)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+int textWidth(const QString& text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += isWide(c.unicode()) ? 2 : 1;
+    return width;
+}
+
+std::vector<double> fitWidths(const Sheet& sheet)
+{
+    const TableSource& t = *sheet.table;
+    const int columns = t.columnCount();
+    std::vector<double> widths(std::size_t(columns), 0.0);
+    const int end = sheet.firstRow + sheet.rowCount;
+    for (int c = 0; c < columns; ++c) {
+        // The header is bold: a tenth wider.
+        double chars = textWidth(t.label(c)) * 1.1;
+        const CellKind kind = t.kind(c);
+        if (kind == CellKind::DateTime) {
+            chars = std::max(chars, 19.0);
+        } else if (kind == CellKind::Number) {
+            const NumberStyle style = parseNumberFormat(t.numberFormat(c));
+            int widest = 0;
+            for (int r = sheet.firstRow; r < end; ++r) {
+                if (!t.isNull(r, c))
+                    widest = std::max(widest, numberWidth(t.number(r, c), style));
+            }
+            chars = std::max(chars, double(widest));
+        } else {
+            int widest = 0;
+            for (int r = sheet.firstRow; r < end; ++r) {
+                if (!t.isNull(r, c))
+                    widest = std::max(widest, textWidth(t.text(r, c)));
+            }
+            chars = std::max(chars, double(widest));
+        }
+        widths[std::size_t(c)] = std::clamp(std::ceil(chars) + 2.0, 6.0, 100.0);
+    }
+    return widths;
+}
+
+QString systemMessage(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+void failSave(const QString& fileName, const QString& message)
+{
+    throw velmora::Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), message));
+}
+
+TempFile::TempFile(const QString& target) : target_(target)
+{
+    const QFileInfo info(target);
+    const QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                                 + QStringLiteral(".XXXXXX"));
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        failSave(target, systemMessage(errno));
+    path_ = name.data();
+    // mkstemp makes the file private; a saved workbook gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path_.c_str());
+        failSave(target, systemMessage(error));
+    }
+}
+
+TempFile::~TempFile()
+{
+    if (file_)
+        std::fclose(file_);
+    if (!committed_)
+        ::unlink(path_.c_str());
+}
+
+std::string TempFile::folder() const
+{
+    return QFile::encodeName(QFileInfo(target_).absolutePath()).toStdString();
+}
+
+std::FILE* TempFile::file()
+{
+    return file_;
+}
+
+void TempFile::closeFile()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+void TempFile::commit()
+{
+    if (file_) {
+        std::FILE* f = file_;
+        file_ = nullptr;
+        const bool written = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(::fileno(f)) == 0;
+        const int error = errno;
+        const bool closed = std::fclose(f) == 0;
+        if (!written || !closed)
+            failSave(target_, systemMessage(written ? errno : error));
+    } else {
+        const int fd = ::open(path_.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            const bool synced = ::fsync(fd) == 0;
+            const int error = errno;
+            ::close(fd);
+            if (!synced)
+                failSave(target_, systemMessage(error));
+        }
+    }
+    if (::rename(path_.c_str(), QFile::encodeName(target_).constData()) != 0)
+        failSave(target_, systemMessage(errno));
+    committed_ = true;
+}
+
+void FileSink::flush()
+{
+    if (buffer_.empty())
+        return;
+    errno = 0;
+    const std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    if (written != buffer_.size())
+        failSave(fileName_, systemMessage(errno ? errno : EIO));
+    buffer_.clear();
+}
+
+} // namespace velmora::workbook::detail

@@ -1,0 +1,96 @@
+#pragma once
+// Pieces shared by the four file writers: cell texts and widths, the
+// temporary file beside the target, and a buffered output with error checks.
+
+#include "platform/workbook/Workbook.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace velmora::workbook::detail {
+
+using Sheet = Workbook::Sheet;
+
+// The date format of date-time cells in the Excel files.
+inline constexpr const char* excelDateFormat = "yyyy-mm-dd hh:mm:ss";
+
+// A number format as "0.###" / "0.000" / "#,##0.00" understand it: required
+// and optional decimals, thousands grouping. Empty or unknown: general.
+struct NumberStyle {
+    bool general = true;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    bool grouping = false;
+};
+NumberStyle parseNumberFormat(const QString& format);
+// The text a number shows in that format (HTML and RTF cells).
+std::string formatNumber(double value, const NumberStyle& style);
+// Days since 1899-12-30, the fraction the time of day.
+double excelSerial(std::int64_t stamp);
+// "yyyy-MM-dd HH:mm:ss" of a stamp.
+std::string formatStamp(std::int64_t stamp);
+// Width in character cells: wide (Hangul, CJK) characters count two.
+int textWidth(const QString& text);
+
+// Column widths of a sheet in characters, fitted to its header and cells.
+std::vector<double> fitWidths(const Sheet& sheet);
+
+// The system's message for errno `code`.
+QString systemMessage(int code);
+[[noreturn]] void failSave(const QString& fileName, const QString& message);
+
+// A temporary file in the target's folder, renamed onto the target by
+// commit() and removed if never committed.
+class TempFile {
+public:
+    explicit TempFile(const QString& target);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string folder() const;
+    // The open file for writing (the writers that open the path themselves
+    // call closeFile() first).
+    std::FILE* file();
+    void closeFile();
+    // Flushes to disk, closes and renames into place; throws on failure.
+    void commit();
+
+private:
+    QString target_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool committed_ = false;
+};
+
+// Buffered writes to a FILE*, failing with the system's message.
+class FileSink {
+public:
+    FileSink(std::FILE* file, const QString& fileName) : file_(file), fileName_(fileName) { buffer_.reserve(capacity); }
+    void write(const char* data, std::size_t size)
+    {
+        buffer_.append(data, size);
+        if (buffer_.size() >= capacity)
+            flush();
+    }
+    void write(const std::string& text) { write(text.data(), text.size()); }
+    void flush();
+
+private:
+    static constexpr std::size_t capacity = 1 << 20;
+    std::FILE* file_;
+    QString fileName_;
+    std::string buffer_;
+};
+
+void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
+void writeXls(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
+void writeHtml(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
+void writeRtf(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
+
+} // namespace velmora::workbook::detail

@@ -1,0 +1,402 @@
+// The workbook writer, read back by readers that are not ours.
+
+#include "ReadBack.h"
+
+#include "platform/data/DataLayer.h"
+#include "platform/workbook/Workbook.h"
+#include "platform/workbook/Writers.h"
+
+#include <QCursor>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <unistd.h>
+
+using namespace velmora::workbook;
+using velmora::test::cell;
+using velmora::test::readBack;
+using velmora::test::sheetNames;
+using velmora::test::strings;
+
+namespace {
+
+std::int64_t stampOf(const char* isoText)
+{
+    return QDateTime::fromString(QString::fromLatin1(isoText), Qt::ISODate).toMSecsSinceEpoch();
+}
+
+// A small table with every kind of cell, Korean labels and one null.
+MemoryTable sampleTable()
+{
+    MemoryTable t;
+    const int date = t.addColumn(QStringLiteral("날짜"), CellKind::DateTime);
+    const int x = t.addColumn(QStringLiteral("경사계 A-B(X)"), CellKind::Number, QStringLiteral("0.###"));
+    const int load = t.addColumn(QStringLiteral("하중"), CellKind::Number, QStringLiteral("0.000"));
+    const int note = t.addColumn(QStringLiteral("비고"), CellKind::Text);
+    t.appendStamp(date, stampOf("2024-03-05T13:45:30Z"));
+    t.appendNumber(x, 1.23456);
+    t.appendNumber(load, -2.0);
+    t.appendText(note, QStringLiteral("균열 <확인> & \"재측정\" {x}\\"));
+    t.appendStamp(date, stampOf("2024-03-06T00:00:00Z"));
+    t.appendNull(x);
+    t.appendNumber(load, 1234.5);
+    t.appendText(note, QStringLiteral("a long remark that makes this the widest column of the sheet"));
+    return t;
+}
+
+// Rows of a date column and one float column, row r holding r / 1000.
+class CountingTable final : public TableSource {
+public:
+    explicit CountingTable(int rows) : rows_(rows) {}
+    int columnCount() const override { return 2; }
+    int rowCount() const override { return rows_; }
+    QString label(int c) const override { return c == 0 ? QStringLiteral("날짜") : QStringLiteral("변위"); }
+    CellKind kind(int c) const override { return c == 0 ? CellKind::DateTime : CellKind::Number; }
+    QString numberFormat(int) const override { return QStringLiteral("0.###"); }
+    bool isNull(int, int) const override { return false; }
+    double number(int r, int) const override { return r / 1000.0; }
+    std::int64_t stamp(int r, int) const override { return stampOf("2024-01-01T00:00:00Z") + std::int64_t(r) * 60000; }
+    QString text(int, int) const override { return {}; }
+
+private:
+    int rows_;
+};
+
+class WorkbookFiles : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList leftovers() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(WorkbookSheets, RowsSplitAtTheSheetLimitAndContinuationSheetsTakeDefaultNames)
+{
+    struct Case {
+        int rows;
+        std::vector<int> perSheet;
+    };
+    for (const Case& c : {Case{0, {0}}, Case{1, {1}}, Case{65535, {65535}}, Case{65536, {65535, 1}},
+                          Case{140000, {65535, 65535, 8930}}}) {
+        Workbook book;
+        const CountingTable table(c.rows);
+        EXPECT_EQ(book.addTableView(QStringLiteral("A지역 All"), table), int(c.perSheet.size())) << c.rows;
+        ASSERT_EQ(book.sheets().size(), c.perSheet.size()) << c.rows;
+        int first = 0;
+        for (std::size_t i = 0; i < c.perSheet.size(); ++i) {
+            const auto& sheet = book.sheets()[i];
+            EXPECT_EQ(sheet.name, i == 0 ? QStringLiteral("A지역 All") : QStringLiteral("Sheet%1").arg(i + 1));
+            EXPECT_EQ(sheet.firstRow, first);
+            EXPECT_EQ(sheet.rowCount, c.perSheet[i]);
+            first += sheet.rowCount;
+        }
+    }
+}
+
+TEST(WorkbookSheets, NamesStayUniqueWithoutRegardToCase)
+{
+    const MemoryTable t = sampleTable();
+    Workbook book;
+    book.addTable(QStringLiteral("단순 변위"), t);
+    book.addTable(QStringLiteral("단순 변위"), t);   // taken: its position, Sheet2
+    book.addTable(QStringLiteral("Sheet4"), t);      // free: kept
+    book.addTable(QStringLiteral("SHEET2"), t);      // taken: Sheet4 taken too, so Sheet5
+    book.addTable(QString(), t);                     // nothing asked: Sheet5 taken, Sheet6
+    book.addTable(QStringLiteral("a/b:c*d?[e]\\f"), t);  // characters Excel refuses
+    book.addTable(QStringLiteral("'0123456789012345678901234567890123456789"), t);
+    QStringList names;
+    for (const auto& s : book.sheets())
+        names << s.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("단순 변위"), QStringLiteral("Sheet2"), QStringLiteral("Sheet4"),
+                                  QStringLiteral("Sheet5"), QStringLiteral("Sheet6"), QStringLiteral("a_b_c_d__e__f"),
+                                  QStringLiteral("0123456789012345678901234567890")}));
+}
+
+TEST(WorkbookSheets, FormatFollowsTheLastFourCharactersOfTheName)
+{
+    const std::vector<std::pair<const char*, FileFormat>> cases{
+        {"data.xlsx", FileFormat::Xlsx}, {"DATA.XLSX", FileFormat::Xlsx}, {"dataxlsx", FileFormat::Xlsx},
+        {"data.xls", FileFormat::Xls},   {"data.XLS", FileFormat::Xls},   {"data", FileFormat::Xls},
+        {"data.txt", FileFormat::Xls},   {"data.htm", FileFormat::Html},  {"data.HTML", FileFormat::Html},
+        {"a.shtml", FileFormat::Html},   {"data.rtf", FileFormat::Rtf},   {"data.Rtf", FileFormat::Rtf},
+        {"rtf", FileFormat::Xls},        {"", FileFormat::Xls}};
+    for (const auto& [name, format] : cases)
+        EXPECT_EQ(formatForFileName(QString::fromLatin1(name)), format) << name;
+}
+
+TEST(WorkbookSheets, NumberTextsFollowTheColumnFormat)
+{
+    using velmora::workbook::detail::formatNumber;
+    using velmora::workbook::detail::parseNumberFormat;
+    const std::vector<std::tuple<const char*, double, const char*>> cases{
+        {"0.###", 1.23456, "1.235"}, {"0.###", 5.0, "5"},       {"0.###", -0.0001, "0"},
+        {"0.###", 2.5, "2.5"},       {"0.000", 2.0, "2.000"},   {"0.000", -1.23456, "-1.235"},
+        {"", 0.1, "0.1"},            {"", 1e20, "1e+20"},       {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", -1234.5, "-1,234.50"}, {"0", 2.5, "2"},    {"yyyy", 3.25, "3.25"}};
+    for (const auto& [format, value, text] : cases)
+        EXPECT_EQ(formatNumber(value, parseNumberFormat(QString::fromLatin1(format))), text) << format << " " << value;
+}
+
+TEST(WorkbookSheets, ResultSetRowsComeInTheResultsOrder)
+{
+    using namespace velmora::data;
+    ResultSet r;
+    Column date{QStringLiteral("날짜"), FieldType::DateTime, {}, {}, {}, {}, {1000, 2000, 3000}, {false, false, false}};
+    Column value{QStringLiteral("센서"), FieldType::Float, QStringLiteral("0.000"), {1.5, 2.5, 3.5}, {}, {}, {}, {false, true, false}};
+    Column count{QStringLiteral("ID"), FieldType::Integer, {}, {}, {7, 8, 9}, {}, {}, {false, false, false}};
+    Column name{QStringLiteral("이름"), FieldType::Text, {}, {}, {}, {QStringLiteral("가"), QStringLiteral("나"), QStringLiteral("다")}, {}, {false, false, false}};
+    r.columns = {date, value, count, name};
+    r.order = {2, 0, 1};
+    const MemoryTable t{ResultSetTable(r)};
+    ASSERT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(t.label(1), QStringLiteral("센서"));
+    EXPECT_EQ(t.numberFormat(1), QStringLiteral("0.000"));
+    EXPECT_EQ((std::vector<CellKind>{t.kind(0), t.kind(1), t.kind(2), t.kind(3)}),
+              (std::vector<CellKind>{CellKind::DateTime, CellKind::Number, CellKind::Number, CellKind::Text}));
+    EXPECT_EQ(t.stamp(0, 0), 3000);
+    EXPECT_EQ(t.number(0, 1), 3.5);
+    EXPECT_EQ(t.number(1, 2), 7.0);
+    EXPECT_EQ(t.text(2, 3), QStringLiteral("나"));
+    EXPECT_TRUE(t.isNull(2, 1));
+    EXPECT_FALSE(t.isNull(1, 1));
+}
+
+// ---- files read back ----
+
+TEST_F(WorkbookFiles, CellsRoundTripThroughExcelReaders)
+{
+    const MemoryTable t = sampleTable();
+    for (const char* name : {"data.xlsx", "data.xls"}) {
+        SCOPED_TRACE(name);
+        saveTable(path(QString::fromLatin1(name)), QStringLiteral("A지역 경사계"), t);
+        const QJsonArray sheets = readBack(path(QString::fromLatin1(name)));
+        ASSERT_EQ(sheets.size(), 1);
+        const QJsonObject s = sheets[0].toObject();
+        EXPECT_EQ(s[QStringLiteral("name")].toString(), QStringLiteral("A지역 경사계"));
+        EXPECT_EQ(strings(s[QStringLiteral("header")].toArray()),
+                  (QStringList{QStringLiteral("날짜"), QStringLiteral("경사계 A-B(X)"), QStringLiteral("하중"), QStringLiteral("비고")}));
+        EXPECT_TRUE(s[QStringLiteral("headerBold")].toBool());
+        EXPECT_EQ(s[QStringLiteral("dataRows")].toInt(), 2);
+
+        EXPECT_EQ(cell(s, 0, 0)[0].toString(), QStringLiteral("2024-03-05T13:45:30"));
+        EXPECT_EQ(cell(s, 0, 0)[1].toString(), QStringLiteral("d"));
+        EXPECT_EQ(cell(s, 1, 0)[0].toString(), QStringLiteral("2024-03-06T00:00:00"));
+        EXPECT_EQ(cell(s, 0, 1)[0].toDouble(), 1.23456);  // the value itself, not its shown text
+        EXPECT_EQ(cell(s, 0, 1)[2].toString(), QStringLiteral("0.###"));
+        EXPECT_EQ(cell(s, 0, 2)[0].toDouble(), -2.0);
+        EXPECT_EQ(cell(s, 1, 2)[0].toDouble(), 1234.5);
+        EXPECT_EQ(cell(s, 1, 2)[2].toString(), QStringLiteral("0.000"));
+        EXPECT_EQ(cell(s, 1, 1)[1].toString(), QString());  // the null stays empty
+        EXPECT_EQ(cell(s, 0, 3)[0].toString(), QStringLiteral("균열 <확인> & \"재측정\" {x}\\"));
+        EXPECT_EQ(cell(s, 0, 3)[1].toString(), QStringLiteral("s"));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(cell(s, 0, c)[3].toString(), QStringLiteral("Arial")) << c;
+
+        // Fitted widths: the date column holds its text, the long remark is widest.
+        const QJsonArray widths = s[QStringLiteral("widths")].toArray();
+        ASSERT_EQ(widths.size(), 4);
+        EXPECT_GE(widths[0].toDouble(), 19.0);
+        EXPECT_GT(widths[3].toDouble(), 55.0);
+        EXPECT_LT(widths[2].toDouble(), widths[0].toDouble());
+    }
+}
+
+TEST_F(WorkbookFiles, LongTablesGoOnInFurtherSheetsEachWithItsHeader)
+{
+    for (const char* ext : {"xlsx", "xls"}) {
+        for (const int rows : {65535, 65536, 140000}) {
+            SCOPED_TRACE(std::string(ext) + " " + std::to_string(rows));
+            const QString file = path(QStringLiteral("rows%1.%2").arg(rows).arg(QString::fromLatin1(ext)));
+            saveTable(file, QStringLiteral("데이터"), CountingTable(rows));
+            const QJsonArray sheets = readBack(file, QStringLiteral("0,-1"));
+            const int expectedSheets = (rows + 65534) / 65535;
+            ASSERT_EQ(sheets.size(), expectedSheets);
+            int first = 0;
+            for (int i = 0; i < expectedSheets; ++i) {
+                const QJsonObject s = sheets[i].toObject();
+                const int count = std::min(65535, rows - first);
+                EXPECT_EQ(s[QStringLiteral("name")].toString(),
+                          i == 0 ? QStringLiteral("데이터") : QStringLiteral("Sheet%1").arg(i + 1));
+                EXPECT_EQ(strings(s[QStringLiteral("header")].toArray()), (QStringList{QStringLiteral("날짜"), QStringLiteral("변위")}));
+                EXPECT_EQ(s[QStringLiteral("dataRows")].toInt(), count);
+                // The first and last rows of each sheet carry on from the sheet before.
+                EXPECT_DOUBLE_EQ(cell(s, 0, 1)[0].toDouble(), first / 1000.0);
+                EXPECT_DOUBLE_EQ(cell(s, count - 1, 1)[0].toDouble(), (first + count - 1) / 1000.0);
+                EXPECT_EQ(cell(s, 0, 0)[1].toString(), QStringLiteral("d"));
+                first += count;
+            }
+        }
+    }
+}
+
+TEST_F(WorkbookFiles, AGrowingWorkbookSavesEverySheetAddedSoFar)
+{
+    MemoryTable t = sampleTable();
+    Workbook book;
+    for (const char* name : {"first.XLS", "second.xlsx"}) {
+        addTableAndSave(book, path(QString::fromLatin1(name)), QStringLiteral("단순 변위"), t);
+        t = MemoryTable();  // the window reloads its table; the sheet keeps its copy
+    }
+    EXPECT_EQ(sheetNames(readBack(path(QStringLiteral("first.XLS")))), QStringList{QStringLiteral("단순 변위")});
+    const QJsonArray second = readBack(path(QStringLiteral("second.xlsx")));
+    EXPECT_EQ(sheetNames(second), (QStringList{QStringLiteral("단순 변위"), QStringLiteral("Sheet2")}));
+    EXPECT_EQ(second[0].toObject()[QStringLiteral("dataRows")].toInt(), 2);
+    EXPECT_EQ(second[1].toObject()[QStringLiteral("dataRows")].toInt(), 0);
+    EXPECT_EQ(second[1].toObject()[QStringLiteral("header")].toArray().size(), 0);
+
+    // The same workbook once more as Excel 97-2003, and an empty workbook,
+    // which saves one empty sheet.
+    book.save(path(QStringLiteral("third.xls")));
+    EXPECT_EQ(sheetNames(readBack(path(QStringLiteral("third.xls")))), (QStringList{QStringLiteral("단순 변위"), QStringLiteral("Sheet2")}));
+    for (const char* name : {"empty.xls", "empty.xlsx"}) {
+        Workbook().save(path(QString::fromLatin1(name)));
+        EXPECT_EQ(sheetNames(readBack(path(QString::fromLatin1(name)))), QStringList{QStringLiteral("Sheet1")}) << name;
+    }
+}
+
+TEST_F(WorkbookFiles, HtmlAndRtfHoldEveryValueAsShown)
+{
+    const MemoryTable t = sampleTable();
+    Workbook book;
+    book.addTable(QStringLiteral("A지역 All"), t);
+    book.addTable(QStringLiteral("A지역 All"), t);
+    for (const char* name : {"data.html", "data.HTM", "data.rtf"}) {
+        SCOPED_TRACE(name);
+        book.save(path(QString::fromLatin1(name)));
+        const QJsonArray sheets = readBack(path(QString::fromLatin1(name)));
+        EXPECT_EQ(sheetNames(sheets), (QStringList{QStringLiteral("A지역 All"), QStringLiteral("Sheet2")}));
+        for (const auto& value : sheets) {
+            const QJsonObject s = value.toObject();
+            EXPECT_EQ(strings(s[QStringLiteral("header")].toArray()),
+                      (QStringList{QStringLiteral("날짜"), QStringLiteral("경사계 A-B(X)"), QStringLiteral("하중"), QStringLiteral("비고")}));
+            ASSERT_EQ(s[QStringLiteral("dataRows")].toInt(), 2);
+            const QStringList row0{cell(s, 0, 0)[0].toString(), cell(s, 0, 1)[0].toString(), cell(s, 0, 2)[0].toString(), cell(s, 0, 3)[0].toString()};
+            EXPECT_EQ(row0, (QStringList{QStringLiteral("2024-03-05 13:45:30"), QStringLiteral("1.235"), QStringLiteral("-2.000"),
+                                         QStringLiteral("균열 <확인> & \"재측정\" {x}\\")}));
+            EXPECT_EQ(cell(s, 1, 1)[1].toString(), QString());
+            EXPECT_EQ(cell(s, 1, 2)[0].toString(), QStringLiteral("1234.500"));
+        }
+    }
+    // RTF is 7-bit: the Korean travels as Unicode escapes.
+    QFile rtf(path(QStringLiteral("data.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    const QByteArray raw = rtf.readAll();
+    EXPECT_TRUE(std::all_of(raw.begin(), raw.end(), [](char c) { return (unsigned char)c < 0x80; }));
+    EXPECT_TRUE(raw.contains("\\u-20320?"));  // 날 (U+B0A0)
+}
+
+// ---- failed saves ----
+
+// A source that fails part-way, as a read error or a full disk would.
+class FailingTable final : public TableSource {
+public:
+    explicit FailingTable(int failingVisit) : failingVisit_(failingVisit) {}
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return 1000; }
+    QString label(int) const override { return QStringLiteral("값"); }
+    CellKind kind(int) const override { return CellKind::Number; }
+    QString numberFormat(int) const override { return {}; }
+    bool isNull(int, int) const override { return false; }
+    double number(int row, int) const override
+    {
+        // The last row fails on the given visit: the width pass (where there
+        // is one) gets through, the writing does not.
+        if (row == 999 && ++visits_ == failingVisit_)
+            throw velmora::Error("read failed");
+        return row;
+    }
+    std::int64_t stamp(int, int) const override { return 0; }
+    QString text(int, int) const override { return {}; }
+
+private:
+    int failingVisit_;
+    mutable int visits_ = 0;
+};
+
+TEST_F(WorkbookFiles, AFailedSaveLeavesTheEarlierFileAndNoPartialFile)
+{
+    const std::vector<std::pair<const char*, int>> cases{{"keep.xlsx", 2}, {"keep.xls", 2}, {"keep.html", 1}, {"keep.rtf", 2}};
+    for (const auto& [name, visit] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        {
+            QFile earlier(file);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        const FailingTable failing(visit);
+        EXPECT_THROW(saveTable(file, QStringLiteral("S"), failing), velmora::Error);
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(leftovers().size(), 1) << leftovers().join(QLatin1Char(' ')).toStdString();
+        kept.remove();
+    }
+}
+
+TEST_F(WorkbookFiles, AnUnwritablePlaceReportsTheSystemsMessage)
+{
+    const MemoryTable t = sampleTable();
+    // A folder that does not exist, and a target that is a folder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.xls")));
+    const std::vector<std::pair<QString, QString>> cases{
+        {path(QStringLiteral("missing/data.xlsx")), QStringLiteral("No such file or directory")},
+        {path(QStringLiteral("missing/data.xls")), QStringLiteral("No such file or directory")},
+        {path(QStringLiteral("taken.xls")), QStringLiteral("Is a directory")}};
+    for (const auto& [file, message] : cases) {
+        try {
+            saveTable(file, QStringLiteral("S"), t);
+            ADD_FAILURE() << file.toStdString() << " saved";
+        } catch (const velmora::Error& e) {
+            EXPECT_TRUE(e.message().contains(message)) << e.what();
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file))) << e.what();
+        }
+    }
+    EXPECT_EQ(leftovers(), QStringList{}) << "no temporary file stays behind";
+    if (::geteuid() != 0) {
+        // Root writes anywhere, so a read-only folder only shows for others.
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        EXPECT_THROW(saveTable(path(QStringLiteral("ro.xlsx")), QStringLiteral("S"), t), velmora::Error);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+// A source that notes whether the hourglass is up while it is read.
+class CursorWatchingTable final : public TableSource {
+public:
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return 1; }
+    QString label(int) const override { return QStringLiteral("값"); }
+    CellKind kind(int) const override { return CellKind::Number; }
+    QString numberFormat(int) const override { return {}; }
+    bool isNull(int, int) const override { return false; }
+    double number(int, int) const override
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        hourglass = c && c->shape() == Qt::WaitCursor;
+        return 1.0;
+    }
+    std::int64_t stamp(int, int) const override { return 0; }
+    QString text(int, int) const override { return {}; }
+    mutable bool hourglass = false;
+};
+
+TEST_F(WorkbookFiles, TheHourglassShowsWhileSavingAndGoesAfterwards)
+{
+    const CursorWatchingTable t;
+    saveTable(path(QStringLiteral("c.xls")), QStringLiteral("S"), t);
+    EXPECT_TRUE(t.hourglass);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_THROW(saveTable(path(QStringLiteral("missing/c.xls")), QStringLiteral("S"), t), velmora::Error);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}

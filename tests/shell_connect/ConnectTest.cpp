@@ -1,0 +1,163 @@
+// The connect and disconnect commands against the sample server.
+
+#include "ConnectFixture.h"
+
+#include "platform/data/ConnectionString.h"
+#include "platform/data/DataLayer.h"
+#include "shell/MainConnect.h"
+
+#include <QTimer>
+
+using velmora::test::recorder;
+using velmora::test::SampleData;
+using velmora::test::SampleServer;
+
+TEST(ServerConnectionString, LegacyFormAndQuotedValues)
+{
+    EXPECT_EQ(serverConnectionString("7391", "User", "10.0.0.5"),
+              "Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
+              "Data Source=10.0.0.5,1544\\ZELVIK_STATION");
+    const QString text = serverConnectionString("a;b", "it's", "host;Initial Catalog=x");
+    const auto props = velmora::data::ConnectionProperties::parse(text);
+    EXPECT_EQ(props.value("Password"), "a;b");
+    EXPECT_EQ(props.value("User ID"), "it's");
+    EXPECT_EQ(props.value("Data Source"), "host;Initial Catalog=x,1544\\ZELVIK_STATION");
+    EXPECT_FALSE(props.has("Initial Catalog"));
+}
+
+TEST_F(ConnectTest, FirstConnectWritesSettingsAndOpensABoard)
+{
+    TMainForm& f = makeForm();
+    QStringList shown;
+    willCancel(&shown);
+    f.Server_ConnectClick();
+    // Cancelling while not connected does nothing.
+    EXPECT_EQ(shown, (QStringList{"0.0.0.0", "User", "7391"}));
+    EXPECT_TRUE(boards().isEmpty());
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
+
+    willLogIn(*shared);
+    f.Server_ConnectClick();
+    EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
+    EXPECT_TRUE(recorder().errors().isEmpty()) << recorder().errors().join('|').toStdString();
+    EXPECT_TRUE(f.ServerConnected);
+    EXPECT_TRUE(f.DBReady);
+    EXPECT_EQ(panel0(), "Connected.");
+    EXPECT_EQ(f.SensorIDConnection->defaultDatabase(), "Sensor_ID");
+    EXPECT_EQ(f.DBConnection->defaultDatabase(), "ST_Data");
+    EXPECT_EQ(f.RawDBConnection->defaultDatabase(), "ST_DataRaw");
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
+    EXPECT_EQ(stored(kClient, "UserID0"), shared->user());
+    EXPECT_EQ(stored(kClient, "Password0"), shared->password());
+    ASSERT_EQ(boards().size(), 1);
+    EXPECT_NE(boards()[0]->findChild<QLabel*>("A2011011")->text(), "0");
+}
+
+TEST_F(ConnectTest, WrongPasswordOnFirstConnect)
+{
+    TMainForm& f = makeForm();
+    willLogIn(shared->address(), shared->user(), "wrong");
+    f.Server_ConnectClick();
+    EXPECT_EQ(recorder().messages(), QStringList{kFailure});
+    EXPECT_EQ(panel0(), "DisConnected.");
+    EXPECT_FALSE(f.ServerConnected);
+    EXPECT_FALSE(f.DBReady);
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
+    EXPECT_EQ(stored(kClient, "Password0"), "7391");
+    EXPECT_TRUE(boards().isEmpty());
+}
+
+TEST_F(ConnectTest, ServerWithoutSensorId)
+{
+    SampleData data;
+    data.remove("Sensor_ID");
+    SampleServer server(data.dir());
+    TMainForm& f = makeForm();
+    willLogIn(server);
+    f.Server_ConnectClick();
+    EXPECT_EQ(recorder().messages(),
+              QStringList{QString::fromUtf8("센서 정보에 연결할 수 없습니다. 연결 설정을 확인 바랍니다.")});
+    EXPECT_TRUE(f.DBReady);
+    EXPECT_TRUE(f.ServerConnected);
+    EXPECT_EQ(f.SensorIDConnection->defaultDatabase(), "");
+    EXPECT_EQ(f.DBConnection->defaultDatabase(), "ST_Data");
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.address());
+    EXPECT_EQ(boards().size(), 1);  // its captions fail to load: the error box
+    EXPECT_EQ(recorder().errors().size(), 1);
+}
+
+// "ST_DataRaw" begins with "ST_Data", so the check passes and the server then
+// refuses ST_Data as the default database.
+TEST_F(ConnectTest, ServerWithRawDataOnly)
+{
+    SampleData data;
+    data.remove("ST_Data");
+    SampleServer server(data.dir());
+    TMainForm& f = makeForm();
+    willLogIn(server);
+    f.Server_ConnectClick();
+    ASSERT_FALSE(recorder().messages().isEmpty());
+    EXPECT_EQ(recorder().messages().first(), kFailure);
+    EXPECT_EQ(recorder().messages().count(kFailure), 1);
+    EXPECT_TRUE(f.ServerConnected);
+    EXPECT_FALSE(f.DBReady);
+    EXPECT_EQ(panel0(), "DisConnected.");
+    EXPECT_TRUE(f.SensorIDConnection->connected());
+    EXPECT_TRUE(f.DBConnection->connected());
+    EXPECT_TRUE(f.RawDBConnection->connected());
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.address());
+    EXPECT_EQ(boards().size(), 1);
+
+    // A later connect with changed settings cannot assign them to the open
+    // connections: the failure again, the connections keep their string,
+    // and the settings just entered are written all the same.
+    const QString held = f.DBConnection->connectionString();
+    recorder().shown.clear();
+    willLogIn(shared->address(), "Other", "pw");
+    f.Server_ConnectClick();
+    EXPECT_EQ(recorder().messages(), QStringList{kFailure});
+    EXPECT_EQ(f.DBConnection->connectionString(), held);
+    EXPECT_EQ(stored(kClient, "UserID0"), "Other");
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
+    EXPECT_EQ(boards().size(), 2);
+}
+
+TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
+{
+    TMainForm& f = makeForm();
+    willLogIn(*shared, 0);
+    f.Server_ConnectClick();
+    ASSERT_TRUE(f.DBReady);
+
+    // A reconnect to another server with a period of 5 minutes.
+    SampleServer other(SampleServer::sampleDataDir());
+    willLogIn(other, 5);
+    f.Server_ConnectClick();
+    EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
+    EXPECT_TRUE(f.ServerConnected);
+    EXPECT_TRUE(f.DBReady);
+    EXPECT_TRUE(f.DBConnection->connectionString().contains(other.address()));
+    EXPECT_TRUE(f.Interval_Timer->isActive());
+    EXPECT_EQ(f.Interval_Timer->interval(), 5 * 60000);
+    EXPECT_EQ(boards().size(), 2);
+
+    // Cancelling while connected writes the unchanged settings again and
+    // opens one more board.
+    key(kEthernet)->writeString("TCP_IP0", "scribbled");
+    willCancel();
+    f.Server_ConnectClick();
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), other.address());
+    EXPECT_EQ(boards().size(), 3);
+    EXPECT_EQ(f.Interval_Timer->interval(), 5 * 60000);
+
+    // A disconnect stops the timer and leaves DBReady set.
+    f.Server_DisConnectClick();
+    EXPECT_FALSE(f.ServerConnected);
+    EXPECT_TRUE(f.DBReady);
+    EXPECT_EQ(panel0(), "DisConnected.");
+    EXPECT_FALSE(f.Interval_Timer->isActive());
+    EXPECT_EQ(f.Interval_Timer->interval(), 0);
+    EXPECT_FALSE(f.DBConnection->connected());
+    EXPECT_FALSE(f.SensorIDConnection->connected());
+    EXPECT_FALSE(f.RawDBConnection->connected());
+}

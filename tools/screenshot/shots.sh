@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Takes screenshots of the main window and of the login dialog under Xvfb.
+# Usage: tools/screenshot/shots.sh OUTDIR   (after scripts/build.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=${1:?output folder}
+build=${BUILD_DIR:-$root/build}
+mkdir -p "$out"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export VELMORA_REGISTRY_FILE=$scratch/registry.txt
+shot() {
+  local name=$1
+  shift
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    env "$@" VELMORA_SHOW_SECONDS=6 "'"$build"'/tools/screenshot/velmora-screenshot" &
+    pid=$!
+    sleep 3
+    import -window root "'"$out"'/'"$name"'.png"
+    wait $pid' _ "$@"
+}
+shot main-window QT_QPA_PLATFORM=xcb
+shot login-dialog QT_QPA_PLATFORM=xcb VELMORA_SHOW_LOGIN=1
+echo "screenshots in $out"
