@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cctype>
 
@@ -26,6 +27,15 @@ const Catalog::Entry* Catalog::find(std::string_view name) const
         if (equalsIgnoreCase(e.name, name))
             return &e;
     return nullptr;
+}
+
+namespace {
+std::atomic<bool> stopping{false};
+}
+
+void DatabaseSession::interruptAll()
+{
+    stopping = true;
 }
 
 std::int64_t DatabaseSession::nowMs()
@@ -80,7 +90,7 @@ sqlite3* DatabaseSession::handle()
         db, 10000,
         [](void* self) -> int {
             const auto* s = static_cast<DatabaseSession*>(self);
-            return s->deadline_ != 0 && nowMs() > s->deadline_ ? 1 : 0;
+            return stopping || (s->deadline_ != 0 && nowMs() > s->deadline_) ? 1 : 0;
         },
         this);
     open_[current_] = db;

@@ -75,6 +75,10 @@ public:
     // Checks that SQLite accepts the text (no parameters bound).
     void check(const std::string& sql);
 
+    // Ends every running statement of every session, now and from now on
+    // (the server is stopping).
+    static void interruptAll();
+
     // Ends a statement that runs longer than this (0: no limit).
     void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
 

@@ -228,3 +228,18 @@ TEST_F(SampleServerRobustness, CancelledResultsLeaveTheConnectionUsable)
         EXPECT_GT(r.rows.size(), 19u * 144u);
     }
 }
+
+TEST(SampleServerStop, SigtermEndsEvenAStatementThatNeverFinishes)
+{
+    SampleServer server;
+    RawConnection c(server.address());
+    ASSERT_TRUE(c.connected());
+    c.send(buildPackets(Login7, buildLogin7("User", "7391", "", kTds74)));
+    ASSERT_FALSE(c.readMessage().empty());
+    c.send(buildPackets(SqlBatch, buildSqlBatch("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                                                "SELECT count(*) FROM n")));
+    ::usleep(300 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.stop(5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
