@@ -6,7 +6,9 @@
 
 namespace velmora::tds {
 
+// What one connection may keep prepared.
 constexpr std::size_t kMaxPrepared = 1024;
+constexpr std::size_t kMaxPreparedBytes = 16u << 20;
 
 // The response being written: tokens, with the DONE that ends each statement
 // held back until we know whether more follows (its MORE bit).
@@ -437,8 +439,9 @@ bool Session::call(Response& r, const RpcCall& c)
         if (name == "sp_prepare" || name == "sp_prepexec") {
             if (p.size() < 3 || p[2].value.kind != Value::Kind::Text)
                 throw SqlError(8144, 16, "Procedure or function " + name + " has too many or too few arguments.");
-            if (prepared_.size() >= kMaxPrepared)
+            if (prepared_.size() >= kMaxPrepared || preparedBytes_ + p[2].value.s.size() > kMaxPreparedBytes)
                 throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            preparedBytes_ += p[2].value.s.size();
             const std::int32_t handle = nextHandle_++;
             Prepared prep{p[2].value.s, declaredParameters(textOf(p[1]))};
             const std::string handleName = p[0].name.empty() ? "@handle" : p[0].name;
@@ -477,8 +480,12 @@ bool Session::call(Response& r, const RpcCall& c)
             return true;
         }
         if (name == "sp_unprepare") {
-            if (const auto handle = p.empty() ? std::nullopt : intOf(p[0].value))
-                prepared_.erase(*handle);
+            const auto handle = p.empty() ? std::nullopt : intOf(p[0].value);
+            const auto it = handle ? prepared_.find(*handle) : prepared_.end();
+            if (it != prepared_.end()) {
+                preparedBytes_ -= it->second.text.size();
+                prepared_.erase(it);
+            }
             r.tokens().returnStatus(0);
             endProc(DoneFinal);
             return true;

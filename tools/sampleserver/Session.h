@@ -78,6 +78,7 @@ private:
     };
     std::map<std::int32_t, Prepared> prepared_;
     std::int32_t nextHandle_ = 1;
+    std::size_t preparedBytes_ = 0;
 };
 
 } // namespace velmora::tds
