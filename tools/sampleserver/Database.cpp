@@ -322,12 +322,5 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
     }
 }
 
-void DatabaseSession::check(const std::string& sql)
-{
-    sqlite3* db = handle();
-    StmtGuard st;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st.s, nullptr) != SQLITE_OK)
-        fail(db);
-}
 
 } // namespace velmora::tds

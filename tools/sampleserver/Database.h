@@ -72,9 +72,6 @@ public:
     void run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink,
              bool metadataOnly = false);
 
-    // Checks that SQLite accepts the text (no parameters bound).
-    void check(const std::string& sql);
-
     // Ends every running statement of every session, now and from now on
     // (the server is stopping).
     static void interruptAll();

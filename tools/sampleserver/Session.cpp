@@ -457,9 +457,16 @@ bool Session::call(Response& r, const RpcCall& c)
                     throw;
                 }
             } else {
-                for (const auto& st : splitBatch(prep.text))
-                    if (st.kind == Statement::Query)
-                        db_.check(toSqlite(st.text, vars_));
+                // The result's columns, without rows, as SQL Server describes a
+                // prepared statement (the driver answers SQLNumResultCols and
+                // SQLDescribeCol before the first execution from them).
+                std::vector<BoundParam> nulls;
+                for (const auto& n : prep.names)
+                    nulls.push_back({n, Value::null()});
+                const bool wasFormatOnly = formatOnly_;
+                formatOnly_ = true;
+                ok = runText(r, prep.text, nulls, true);
+                formatOnly_ = wasFormatOnly;
                 prepared_[handle] = std::move(prep);
             }
             r.tokens().returnStatus(ok ? 0 : -6);

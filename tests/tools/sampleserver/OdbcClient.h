@@ -42,7 +42,13 @@ public:
     // result of the last execution is returned).
     OdbcResult run(const QString& sql, const std::vector<OdbcParam>& params = {}, bool prepared = false, int times = 1);
 
+    // Prepares without executing and reads the result's columns, as a grid
+    // asks for them before the first execution.
+    OdbcResult describe(const QString& sql);
+
 private:
+    void readColumns(SQLHSTMT st, OdbcResult& result);
+
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;

@@ -91,8 +91,14 @@ TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
     ASSERT_EQ(area.rows.size(), 1u);
     EXPECT_EQ(area.rows[0][0].toString(), "B");
 
-    // Column descriptions without rows, as freebcp asks for them.
     ASSERT_FALSE(c.run("USE ST_Data").error);
+    // Columns of a prepared statement before it has run.
+    const auto prepared = c.describe("Select 날짜, A2011011 as 지중경사00X from Area_A where 날짜 >= ? order by 날짜");
+    ASSERT_FALSE(prepared.error);
+    EXPECT_EQ(prepared.columns, (QStringList{"날짜", "지중경사00X"}));
+    EXPECT_EQ(prepared.types, (std::vector<SQLSMALLINT>{SQL_TYPE_TIMESTAMP, SQL_DOUBLE}));
+
+    // Column descriptions without rows, as freebcp asks for them.
     const auto shape = c.run("SET FMTONLY ON select * from Area_C SET FMTONLY OFF");
     ASSERT_FALSE(shape.error);
     EXPECT_EQ(shape.columns, (QStringList{"날짜", "C0211011", "C0211012", "C1411011"}));
