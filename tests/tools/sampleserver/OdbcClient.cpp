@@ -166,6 +166,15 @@ void OdbcClient::readColumns(SQLHSTMT st, OdbcResult& result)
     }
 }
 
+QString OdbcClient::currentCatalog()
+{
+    SQLWCHAR name[256] = {};
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CURRENT_CATALOG, name, sizeof name, &length)))
+        return {};
+    return fromWide(name, std::size_t(length) / sizeof(SQLWCHAR));
+}
+
 OdbcResult OdbcClient::describe(const QString& sql)
 {
     OdbcResult result;

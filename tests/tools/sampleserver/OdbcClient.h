@@ -42,6 +42,9 @@ public:
     // result of the last execution is returned).
     OdbcResult run(const QString& sql, const std::vector<OdbcParam>& params = {}, bool prepared = false, int times = 1);
 
+    // The database the driver believes current (from the server's notices).
+    QString currentCatalog();
+
     // Prepares without executing and reads the result's columns, as a grid
     // asks for them before the first execution.
     OdbcResult describe(const QString& sql);

@@ -44,6 +44,7 @@ TEST_F(SampleServerOdbc, ListsDatabasesAndSwitchesBetweenThem)
     for (const QString& db : names) {
         const auto use = c.run("USE " + db);
         EXPECT_FALSE(use.error) << db.toStdString();
+        EXPECT_EQ(c.currentCatalog(), db);
         const auto tables = c.run("select count(*) from sqlite_master where type = 'table'");
         ASSERT_FALSE(tables.error);
         EXPECT_EQ(tables.rows.at(0).at(0).toInt(), db == "Sensor_ID" ? 5 : 3) << db.toStdString();
@@ -52,6 +53,7 @@ TEST_F(SampleServerOdbc, ListsDatabasesAndSwitchesBetweenThem)
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->native, 911);
     EXPECT_TRUE(missing.error->message.contains("Database 'ST_Nothing' does not exist"));
+    EXPECT_EQ(c.currentCatalog(), "Sensor_ID");
 }
 
 TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
