@@ -124,15 +124,16 @@ std::uint32_t negotiatedVersion(std::uint32_t client)
 
 std::string procedureName(const RpcCall& c)
 {
-    switch (c.procId) {
-    case ProcExecuteSql: return "sp_executesql";
-    case ProcPrepare: return "sp_prepare";
-    case ProcExecute: return "sp_execute";
-    case ProcPrepExec: return "sp_prepexec";
-    case ProcUnprepare: return "sp_unprepare";
-    case 0: break;
-    default: return "#" + std::to_string(c.procId);
-    }
+    // The procedures a client may call by number; this server runs those
+    // of prepared and parameterised statements, not server cursors.
+    static const char* const byNumber[] = {nullptr,         "sp_cursor",        "sp_cursoropen",
+                                           "sp_cursorprepare", "sp_cursorexecute", "sp_cursorprepexec",
+                                           "sp_cursorunprepare", "sp_cursorfetch", "sp_cursoroption",
+                                           "sp_cursorclose", "sp_executesql",     "sp_prepare",
+                                           "sp_execute",     "sp_prepexec",       "sp_prepexecrpc",
+                                           "sp_unprepare"};
+    if (c.procId != 0)
+        return c.procId < std::size(byNumber) ? byNumber[c.procId] : "#" + std::to_string(c.procId);
     std::string name = c.procName;
     const auto dot = name.rfind('.');
     if (dot != std::string::npos)

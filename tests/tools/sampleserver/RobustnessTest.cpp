@@ -172,6 +172,9 @@ TEST_F(SampleServerRobustness, MalformedInputEndsOnlyItsConnection)
          "type changed"},
         {"unknown procedure", cat(login, buildPackets(Rpc, unknownProc)), false,
          "Could not find stored procedure 'sp_nothing'."},
+        {"server cursor by number",
+         cat(login, buildPackets(Rpc, {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 2, 0, 0, 0})),
+         false, "Could not find stored procedure 'sp_cursoropen'."},
         {"pre-login after login", cat(login, buildPackets(PreLogin, Bytes(6, 0xFF))), false, "pre-login after"},
     };
     for (const auto& k : cases) {
