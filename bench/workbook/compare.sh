@@ -17,7 +17,7 @@ run() {  # label command... -> "seconds kilobytes"
   local label=$1; shift
   /usr/bin/time -f "%e %M" -o "$out/time" "$@" >/dev/null
   read -r secs kb <"$out/time"
-  printf '%-22s %8.2f s %8.1f MB\n' "$label" "$secs" "$(echo "$kb / 1024" | bc -l)" >&2
+  awk -v l="$label" -v s="$secs" -v k="$kb" 'BEGIN { printf "%-22s %8.2f s %8.1f MB\n", l, s, k / 1024 }' >&2
   echo "$secs $kb"
 }
 
@@ -26,6 +26,6 @@ read -r ours_x _ < <(run "workbook_write .xlsx" "$tool" "$out/ours.xlsx" "$rows"
 read -r ref_x _ < <(run "xlsxwriter .xlsx" /usr/bin/python3 "$here/reference_xlsxwriter.py" "$out/ref.xlsx" "$rows" "$columns")
 read -r ours_b ours_kb < <(run "workbook_write .xls" "$tool" "$out/ours.xls" "$rows" "$columns")
 read -r ref_b _ < <(run "xlwt .xls" /usr/bin/python3 "$here/reference_xlwt.py" "$out/ref.xls" "$rows" "$columns")
-printf '.xlsx: %.3f of xlsxwriter (target <= 0.4)\n' "$(echo "$ours_x / $ref_x" | bc -l)"
-printf '.xls:  %.4f of xlwt (target <= 0.05), peak %.1f MB (target <= 50)\n' \
-  "$(echo "$ours_b / $ref_b" | bc -l)" "$(echo "$ours_kb / 1024" | bc -l)"
+awk -v a="$ours_x" -v b="$ref_x" 'BEGIN { printf ".xlsx: %.3f of xlsxwriter (target <= 0.4)\n", a / b }'
+awk -v a="$ours_b" -v b="$ref_b" -v k="$ours_kb" \
+  'BEGIN { printf ".xls:  %.4f of xlwt (target <= 0.05), peak %.1f MB (target <= 50)\n", a / b, k / 1024 }'

@@ -1,7 +1,353 @@
 #include "dataview/DataView.h"
 
+#include "common/DateText.h"
+#include "common/SensorCode.h"
+#include "dataview/DataViewLogic.h"
+#include "platform/core/Guarded.h"
+#include "platform/core/Prompts.h"
+#include "platform/core/WaitCursor.h"
+#include "platform/data/DataLayer.h"
+#include "platform/widgets/DataGrid.h"
+#include "shell/Main.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using velmora::data::Connection;
+using velmora::data::ParamType;
+using velmora::data::Query;
+
+namespace {
+
+template <class T>
+T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, int left, int top, int width, const QString& text = {})
+{
+    auto* l = place<QLabel>(parent, name, left, top, width, 13);
+    l->setText(text);
+    return l;
+}
+
+QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
+{
+    auto* d = place<QDateEdit>(parent, name, left, top, 168, 20);
+    d->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    d->setDisplayFormat(QStringLiteral("yyyy년 M월 d일 dddd"));
+    d->setCalendarPopup(true);
+    // Today stands out in the drop-down calendar.
+    QTextCharFormat today;
+    today.setFontWeight(QFont::Bold);
+    today.setFontUnderline(true);
+    d->calendarWidget()->setDateTextFormat(QDate::currentDate(), today);
+    return d;
+}
+
+// The connection the readings come from: the raw database when its box is ticked.
+Connection* readingsConnection(bool raw)
+{
+    return raw ? MainForm->RawDBConnection : MainForm->DBConnection;
+}
+
+bool connected(Connection* c)
+{
+    return c && c->connected();
+}
+
+// One run of the re-query pattern on a query of the search.
+void requery(Query& q, const QString& sql, bool firstUse)
+{
+    q.close();
+    if (!firstUse)
+        q.setPrepared(true);
+    q.setSql(sql);
+}
+
+} // namespace
+
 TFDataView::TFDataView(QObject*) : ChildForm(QStringLiteral("FDataView"))
 {
-    setWindowTitle(QString::fromUtf8("데이터 보기"));
+    buildLayout();
+}
+
+void TFDataView::buildLayout()
+{
+    setWindowTitle(QStringLiteral("데이터 보기"));
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("FDataViewClient"));
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    client->setFont(font);
+    client->resize(964, 612);
+
+    Panel1 = new QWidget(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(97);
+
+    RzGroupBox1 = place<QGroupBox>(Panel1, "RzGroupBox1", 7, 6, 450, 83);
+    RzGroupBox1->setTitle(QStringLiteral("검색 데이터 구분"));
+    RzGroupBox1->setFlat(true);
+    Label1 = label(RzGroupBox1, "Label1", 7, 26, 90, QStringLiteral("측정 지역구분:"));
+    RzComboBox1 = place<QComboBox>(RzGroupBox1, "RzComboBox1", 100, 22, 104, 20);
+    RzComboBox1->setEditable(false);
+    Label2 = label(RzGroupBox1, "Label2", 9, 52, 90, QStringLiteral("센서 타입구분:"));
+    RzComboBox2 = place<QComboBox>(RzGroupBox1, "RzComboBox2", 100, 49, 104, 20);
+    RzComboBox2->setEditable(false);
+    Label3 = label(RzGroupBox1, "Label3", 215, 26, 60, QStringLiteral("시작날짜:"));
+    RzDateTimePicker1 = datePicker(RzGroupBox1, "RzDateTimePicker1", 272, 22);
+    Label4 = label(RzGroupBox1, "Label4", 223, 52, 48, QStringLiteral("끝날짜:"));
+    RzDateTimePicker2 = datePicker(RzGroupBox1, "RzDateTimePicker2", 272, 49);
+
+    RzCheckBox1 = place<QCheckBox>(Panel1, "RzCheckBox1", 463, 15, 122, 15);
+    RzCheckBox1->setText(QStringLiteral("Raw 데이터 보기"));
+    QFont bold = font;
+    bold.setBold(true);
+    RzCheckBox1->setFont(bold);
+    RzCheckBox1->setChecked(false);
+
+    Button1 = place<QPushButton>(Panel1, "Button1", 463, 40, 61, 48);
+    Button1->setText(QStringLiteral("조회"));
+    RzButton1 = place<QPushButton>(Panel1, "RzButton1", 528, 40, 63, 48);
+    RzButton1->setText(QStringLiteral("엑셀파일로\n저장"));
+    RzButton1->setAccessibleName(QStringLiteral("엑셀파일로 저장"));
+
+    RzGroupBox2 = place<QGroupBox>(Panel1, "RzGroupBox2", 596, 6, 352, 83);
+    RzGroupBox2->setTitle(QStringLiteral("센서 정보"));
+    RzGroupBox2->setFlat(true);
+    RzLabel2 = label(RzGroupBox2, "RzLabel2", 11, 21, 60, QStringLiteral("설치지역:"));
+    RzLabel3 = label(RzGroupBox2, "RzLabel3", 73, 21, 260);
+    RzLabel7 = label(RzGroupBox2, "RzLabel7", 11, 41, 60, QStringLiteral("측정위치:"));
+    RzLabel8 = label(RzGroupBox2, "RzLabel8", 73, 41, 85);
+    RzLabel5 = label(RzGroupBox2, "RzLabel5", 167, 41, 63, QStringLiteral("센서타입:"));
+    RzLabel6 = label(RzGroupBox2, "RzLabel6", 229, 41, 119);
+    RzLabel13 = label(RzGroupBox2, "RzLabel13", 11, 62, 36, QStringLiteral("포트:"));
+    RzLabel14 = label(RzGroupBox2, "RzLabel14", 73, 62, 85);
+    RzLabel9 = label(RzGroupBox2, "RzLabel9", 167, 62, 51, QStringLiteral("센서명:"));
+    RzLabel10 = label(RzGroupBox2, "RzLabel10", 229, 62, 119);
+
+    DBAdvGrid1 = new velmora::widgets::DataGrid(client);
+    DBAdvGrid1->setObjectName(QStringLiteral("DBAdvGrid1"));
+    DBAdvGrid1->resultModel()->dateTimeText = [](const QDateTime& t) { return velmora::dateTimeText(t); };
+
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(DBAdvGrid1, 1);
+    setWidget(client);
+
+    Data_Qry = new Query(this);
+    Data_Qry->setObjectName(QStringLiteral("Data_Qry"));
+    kbmMemTable1 = new SensorNameTable(this);
+
+    SaveDialog1.title = QStringLiteral("데이터 저장");
+    SaveDialog1.fileName = QStringLiteral("Data");
+    SaveDialog1.defaultSuffix = QStringLiteral("xls");
+    SaveDialog1.filter = QStringLiteral("Excel 통합문서 (*.xlsx);;Excel 97-2003 통합 문서(*.xls)");
+    SaveDialog1.directory = QStringLiteral(".");
+
+    connect(Button1, &QPushButton::clicked, this, velmora::guarded([this](bool) { Button1Click(); }));
+    connect(RzButton1, &QPushButton::clicked, this, velmora::guarded([this](bool) { RzButton1Click(); }));
+    DBAdvGrid1->onColChanging = [this](int oldColumn, int newColumn, bool& allow) {
+        velmora::runGuarded([&] { DBAdvGrid1ColChanging(oldColumn, newColumn, allow); });
+    };
+}
+
+void TFDataView::setDataSource3Enabled(bool enabled)
+{
+    DataSource3Enabled = enabled;
+    DBAdvGrid1->setResult(enabled && Data_Qry->active() ? &Data_Qry->result() : nullptr);
+}
+
+void TFDataView::FormCreate()
+{
+    auto temp = std::make_unique<Query>(this);
     resize(980, 650);
+    // The period and the time format are set however the set-up ends.
+    struct Finally {
+        TFDataView* w;
+        ~Finally()
+        {
+            w->RzDateTimePicker1->setDate(QDate::currentDate().addDays(-7));
+            w->RzDateTimePicker2->setDate(QDate::currentDate());
+            velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
+        }
+    } finally{this};
+
+    if (connected(MainForm->DBConnection)) {
+        temp->setConnection(MainForm->SensorIDConnection);
+        temp->setSql(QStringLiteral("select * from Area;"));
+        temp->open();
+        for (temp->first(); !temp->eof(); temp->next())
+            RzComboBox1->addItem(temp->asString(QStringLiteral("지역")));
+        RzComboBox1->setCurrentIndex(RzComboBox1->count() ? 0 : -1);
+
+        requery(*temp, QStringLiteral("select * from Sensor_Type where Count <> 0 order by ID;"), true);
+        temp->open();
+        RzComboBox2->addItem(QStringLiteral("All"));
+        for (temp->first(); !temp->eof(); temp->next())
+            RzComboBox2->addItem(temp->asString(QStringLiteral("Type")));
+        RzComboBox2->setCurrentIndex(0);
+
+        Data_Qry->setConnection(readingsConnection(RzCheckBox1->isChecked()));
+        temp->close();
+        kbmMemTable1->open();
+        kbmMemTable1->emptyTable();
+    } else {
+        velmora::prompts().message(QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
+    }
+}
+
+void TFDataView::FormClose()
+{
+    if (kbmMemTable1->active())
+        kbmMemTable1->close();
+    setDataSource3Enabled(false);
+    if (Data_Qry->active())
+        Data_Qry->close();
+}
+
+void TFDataView::Button1Click()
+{
+    if (!MainForm->DBReady) {
+        velmora::prompts().message(QStringLiteral("로그인 되어 있지 않습니다."));
+        return;
+    }
+    setDataSource3Enabled(false);
+    const QString areaName = RzComboBox1->currentText();
+    // Both search queries belong to the window and go when the search ends,
+    // however it ends.
+    std::unique_ptr<Query> lookup(new Query(this));
+    std::unique_ptr<Query> columns(new Query(this));
+    if (!connected(MainForm->DBConnection))
+        return;
+
+    velmora::WaitCursor hourglass;
+    lookup->setConnection(MainForm->SensorIDConnection);
+    requery(*lookup, QStringLiteral("Select * from Area where 지역=:Area;"), true);
+    lookup->setParam(QStringLiteral("Area"), ParamType::Text, areaName);
+    lookup->open();
+    const QString tableName = dataview::areaTableName(lookup->eof() ? QString() : lookup->asString(QStringLiteral("ID")));
+
+    requery(*lookup, QStringLiteral("Select * from Sensor_Type where Type = :TPY;"), false);
+    lookup->setParam(QStringLiteral("TPY"), ParamType::Text, RzComboBox2->currentText());
+    lookup->open();
+    const int typeId = lookup->recordCount() > 0 ? int(lookup->asInteger(QStringLiteral("ID"))) : 0;
+
+    requery(*lookup, QStringLiteral("Select * from Sensor_Info order by 센서코드;"), false);
+    lookup->open();
+    kbmMemTable1->emptyTable();
+
+    Connection* readings = readingsConnection(RzCheckBox1->isChecked());
+    Data_Qry->setConnection(readings);
+    columns->setConnection(readings);
+
+    columns->setSql(dataview::columnQuerySql(tableName));
+    columns->open();
+    const QStringList fields = dataview::sortedFieldNames(columns->fieldNames());
+
+    const auto displayNameOf = [&](const QString& code) -> std::optional<QString> {
+        if (!lookup->locate(QStringLiteral("센서코드"), code, velmora::data::PartialKey))
+            return std::nullopt;
+        return lookup->asString(QStringLiteral("센서명"));
+    };
+    const std::vector<dataview::ChosenColumn> chosen
+        = dataview::chooseColumns(fields, RzComboBox2->currentIndex() == 0, typeId, displayNameOf, *kbmMemTable1);
+    if (chosen.empty()) {
+        columns->close();
+        velmora::prompts().message(QStringLiteral("설치되지 않은 센서 타입입니다."));
+        return;
+    }
+
+    Data_Qry->close();
+    Data_Qry->setPrepared(true);
+    Data_Qry->setSql(dataview::dataQuerySql(tableName, chosen));
+    Data_Qry->setParam(QStringLiteral("STDate"), ParamType::DateTime, QDateTime(RzDateTimePicker1->date(), QTime(0, 0)));
+    Data_Qry->setParam(QStringLiteral("ENDate"), ParamType::DateTime,
+                       QDateTime(RzDateTimePicker2->date().addDays(1), QTime(0, 0)));
+    Data_Qry->open();
+    Data_Qry->last();
+
+    // Three decimals for every reading; the grid then attaches once, on the newest row.
+    for (velmora::data::Column& c : Data_Qry->result().columns)
+        if (c.type == velmora::data::FieldType::Float)
+            c.displayFormat = QStringLiteral("0.000");
+    setDataSource3Enabled(true);
+    for (int col = 1; col < DBAdvGrid1->colCount(); ++col)
+        DBAdvGrid1->setShowBands(col, true);
+
+    for (QLabel* l : {RzLabel3, RzLabel6, RzLabel8, RzLabel10, RzLabel14})
+        l->clear();
+    DBAdvGrid1->setFocus();
+}
+
+void TFDataView::DBAdvGrid1ColChanging(int, int newColumn, bool&)
+{
+    if (newColumn <= 1 || !Data_Qry->active() || !DataSource3Enabled)
+        return;
+    const QString name = DBAdvGrid1->columnFieldName(newColumn);
+    const std::optional<QString> code = dataview::codeForColumn(*kbmMemTable1, name);
+    if (!code)
+        return;
+    const velmora::SensorCode decoded = velmora::SensorCode::decode(*code);
+
+    Query q(this);
+    q.setConnection(MainForm->SensorIDConnection);
+    const auto lookUp = [&](const QString& sql, const QString& param, ParamType type, const QVariant& value,
+                            const QString& field, const QString& fallBack, bool firstUse) {
+        requery(q, sql, firstUse);
+        q.setParam(param, type, value);
+        q.open();
+        return q.recordCount() > 0 ? q.asString(field) : fallBack;
+    };
+    const QString area = lookUp(QStringLiteral("Select * from Area where ID=:ID;"), QStringLiteral("ID"),
+                                ParamType::Text, decoded.area, QStringLiteral("지역"),
+                                QStringLiteral("지역정보 오류"), true);
+    const QString type = lookUp(QStringLiteral("Select * from Sensor_Type where ID=:ID;"), QStringLiteral("ID"),
+                                ParamType::Integer, decoded.type, QStringLiteral("Type"),
+                                QStringLiteral("센서타입 오류"), false);
+    const QString position = lookUp(QStringLiteral("Select * from Position_Name where ID=:Position_No;"),
+                                    QStringLiteral("Position_No"), ParamType::Integer, decoded.position,
+                                    QStringLiteral("Name"), QStringLiteral("홀 지정없음"), false);
+    q.close();
+
+    RzLabel3->setText(area);
+    RzLabel6->setText(type);
+    RzLabel8->setText(position);
+    RzLabel10->setText(name);
+    RzLabel14->setText(velmora::portText(decoded.channel, decoded.type));
+}
+
+void TFDataView::RzButton1Click()
+{
+    // Only what the grid shows is saved: after a search that stopped early
+    // there is nothing.
+    if (!DataSource3Enabled || !Data_Qry->active()) {
+        velmora::prompts().message(QStringLiteral("선택된 항목이 없습니다."));
+        return;
+    }
+    const std::optional<QString> fileName = velmora::prompts().saveFileName(this, SaveDialog1);
+    if (!fileName)
+        return;
+    const QString worksheetName = RzComboBox1->currentText() + QLatin1Char(' ') + RzComboBox2->currentText();
+    {
+        velmora::WaitCursor hourglass;
+        dataview::saveResult(*fileName, worksheetName, Data_Qry->result());
+    }
+    velmora::prompts().message(QStringLiteral("엑셀 파일로 저장했습니다."));
 }

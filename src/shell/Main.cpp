@@ -95,6 +95,8 @@ void TMainForm::buildLayout()
 {
     substituteWindowsFaces();
     setWindowTitle(u8("Velmora For RML4020C(Client)"));
+    // The program's icon, which the child windows show too.
+    QApplication::setWindowIcon(velmora::shell::picture(16, 32));
     setFont(QFont(u8("굴림"), 9));
 
     // Restored: 936 x 696, centred on the screen.
@@ -153,7 +155,7 @@ void TMainForm::buildLayout()
     auto item = [&](const char* name, const QString& caption, const QString& hint, int picture, int size) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint.isEmpty() ? QString() : hint);
+        a->setToolTip(hint);
         a->setProperty("imageIndex", picture);
         if (picture >= 0)
             a->setIcon(velmora::shell::picture(picture, size));

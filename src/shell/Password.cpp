@@ -63,7 +63,7 @@ void italicWhileEmpty(QLineEdit* edit)
 } // namespace
 
 TFPassword::TFPassword(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FPassword"));

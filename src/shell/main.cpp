@@ -1,9 +1,7 @@
 // The program's entry: the application, the main window (which loads the
-// settings), the login dialog, and the message loop. Anything that escapes
-// them is shown here before the program ends.
+// settings), the login dialog, and the message loop.
 
-#include "platform/core/Error.h"
-#include "platform/core/Prompts.h"
+#include "shell/Entry.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
 
@@ -15,20 +13,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::unique_ptr<TMainForm> mainWindow;
-    try {
+    const int code = velmora::shell::runEntry([&] {
         QApplication::setApplicationName(QStringLiteral("VelmoraClient"));
         mainWindow = std::make_unique<TMainForm>();
-        FPassword = new TFPassword(mainWindow.get());
+        FPassword = new TFPassword(mainWindow.get());  // lives as long as the main window
         mainWindow->show();
         QApplication::exec();
-    } catch (const velmora::Error& e) {
-        velmora::prompts().message(QStringLiteral("Error Catch1"));
-        velmora::prompts().error(e.message());
-    } catch (...) {
-        velmora::prompts().message(QStringLiteral("Error Catch2"));
-        velmora::prompts().error(QString());
-    }
+    });
     mainWindow.reset();
     FPassword = nullptr;
-    return 0;
+    return code;
 }

@@ -85,6 +85,7 @@ TEST_F(StatusServer, EmptyTableNullValueFormatsAndForeignColumns)
     data.exec("ST_Data", "DELETE FROM Area_B;");
     data.exec("ST_Data", "UPDATE Area_C SET C0211011 = NULL, C0211012 = 2.5, C1411011 = 12.34567 "
                          "WHERE 날짜 = (SELECT MAX(날짜) FROM Area_C);");
+    data.exec("ST_Data", "UPDATE Area_A SET A2011011 = 2.5, A2011012 = -0.0004 WHERE 날짜 = (SELECT MAX(날짜) FROM Area_A);");
     data.exec("ST_Data", "ALTER TABLE Area_A ADD COLUMN C1411011 REAL DEFAULT 99;");
     data.exec("ST_Data", "ALTER TABLE Area_C DROP COLUMN C0211012;");
     SampleServer server(data.dir());
@@ -96,6 +97,8 @@ TEST_F(StatusServer, EmptyTableNullValueFormatsAndForeignColumns)
     EXPECT_EQ(cellText(*board, "C0211011"), "0");  // null newest value
     EXPECT_EQ(cellText(*board, "C0211012"), "0.00");  // no column: reset only
     EXPECT_EQ(cellText(*board, "C1411011"), "12.346");  // not Area_A's 99
+    EXPECT_EQ(cellText(*board, "A2011011"), "2.5");
+    EXPECT_EQ(cellText(*board, "A2011012"), "0");
 }
 
 TEST_F(StatusServer, FailedAreaQueryKeepsEarlierAreas)
@@ -174,4 +177,24 @@ TEST_F(StatusServer, CaptionQueryFailsBeforeAnyConnect)
     EXPECT_EQ(tabs(*board), (QStringList{QString::fromUtf8("1단면A"), QString::fromUtf8("1단면B"),
                                          QString::fromUtf8("2단면")}));
     EXPECT_EQ(cellText(*board, "C1411011"), "0");
+}
+
+// Pictures of a connected board, one per page, for looking at it as a user
+// would (run under Xvfb with VELMORA_SCREENSHOT_DIR set).
+TEST_F(StatusServer, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
+    TFStatus* board = connectTo(*shared);
+    ASSERT_TRUE(board);
+    form->show();
+    board->showNormal();
+    for (int i = 0; i < 3; ++i) {
+        board->RzPageControl1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString file = dir + QStringLiteral("/status_%1.png").arg(QChar(u'A' + i));
+        EXPECT_TRUE(board->grab().save(file)) << file.toStdString();
+    }
+    EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/status_main.png")));
 }

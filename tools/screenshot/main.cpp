@@ -2,6 +2,8 @@
 // so that a screenshot can be taken. Environment:
 //   VELMORA_SHOW_LOGIN=1      also shows the login dialog, filled as the
 //                             connect command fills it, without blocking
+//   VELMORA_SHOW_CHILDREN=1   opens a chart, a data search and the
+//                             displacement window; =2 also maximizes the last
 //   VELMORA_SHOW_SECONDS=n    how long to stay (default 5)
 
 #include "shell/Main.h"
@@ -9,6 +11,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -18,6 +22,13 @@ int main(int argc, char** argv)
     TMainForm window;
     FPassword = new TFPassword(&window);
     window.show();
+    if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {
+        window.Chart_ViewExecute();
+        window.Data_ViewExecute();
+        window.SumChart_ViewExecute();
+        if (children == 2)
+            window.mdiArea()->activeSubWindow()->showMaximized();
+    }
     if (qEnvironmentVariableIntValue("VELMORA_SHOW_LOGIN") == 1) {
         FPassword->Server1->setText(window.ServerAddress);
         FPassword->ElEdit1->setText(window.UserID);

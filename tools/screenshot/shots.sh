@@ -23,4 +23,6 @@ shot() {
 }
 shot main-window QT_QPA_PLATFORM=xcb
 shot login-dialog QT_QPA_PLATFORM=xcb VELMORA_SHOW_LOGIN=1
+shot child-windows QT_QPA_PLATFORM=xcb VELMORA_SHOW_CHILDREN=1
+shot child-maximized QT_QPA_PLATFORM=xcb VELMORA_SHOW_CHILDREN=2
 echo "screenshots in $out"

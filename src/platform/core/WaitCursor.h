@@ -1,6 +1,7 @@
 #pragma once
 // The hourglass for long work, restored however the work ends.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace velmora {

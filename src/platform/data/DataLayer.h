@@ -124,13 +124,18 @@ public:
     Connection* connection() const;
 
     // Replaces the text and its parameter list (":Name", Hangul names too;
-    // a colon inside a string literal or a quoted identifier is no parameter).
+    // a colon inside a string literal, a quoted identifier or a comment is no
+    // parameter, "::" is one colon). Values of names that stay are kept.
     void setSql(const QString& text);
     QString sql() const;
+    // Kept for the re-query pattern; every open sends the statement and its
+    // parameter values anew, so it changes nothing else.
     void setPrepared(bool prepared);
     bool prepared() const;
     QStringList parameterNames() const;
-    // Sets a named parameter; an unknown name is a DbError.
+    // Sets a named parameter (without regard to case); an unknown name is a
+    // DbError. A null QVariant sends NULL; a value that is not of its type
+    // fails at open() before anything is sent.
     void setParam(const QString& name, ParamType type, const QVariant& value);
 
     // Runs the text on its connection (opening that connection first when it
@@ -169,7 +174,8 @@ public:
     // Moves to the first row (in the current order) whose field matches;
     // false and no move when none does. Text comparison of the value's text.
     bool locate(const QString& field, const QVariant& value, int options = LocateNone);
-    // Client-side sort, "ID ASC" or "ID DESC" (several keys by commas).
+    // Client-side sort, "ID ASC" or "ID DESC" (several keys by commas); the
+    // current record stays current.
     void sort(const QString& spec);
 
     const ResultSet& result() const;

@@ -12,6 +12,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstring>
@@ -159,7 +160,6 @@ void Connection::open()
         fail(SQL_HANDLE_ENV, environment(), QStringLiteral("The connection could not be created."));
     const auto seconds = static_cast<SQLULEN>(std::max(d->loginTimeout, 1));
     SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
-    SQLSetConnectAttrW(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, wide(odbc), SQL_NTS, out, SQLSMALLINT(std::size(out)),
@@ -312,8 +312,59 @@ constexpr SQLULEN rowArraySize = 1024;
 // piecewise.
 constexpr SQLULEN maxBoundChars = 4000;
 
-// Values of one column collected batch by batch, joined into exact-size
-// storage at the end so that the peak stays near the final size.
+// Values of one column while the rows arrive, in chunks mapped straight from
+// the system: the row count is known only at the end, and moving a chunk
+// into the exact-size column unmaps it at once, so the peak stays near the
+// final size (heap blocks freed would stay resident).
+template <class T>
+class Chunks {
+public:
+    static constexpr std::size_t perChunk = std::size_t(1) << 17;  // 1 MB of 8-byte values
+
+    Chunks() = default;
+    Chunks(const Chunks&) = delete;
+    Chunks& operator=(const Chunks&) = delete;
+    Chunks(Chunks&& other) noexcept : chunks(std::move(other.chunks)), count(other.count) { other.count = 0; }
+    ~Chunks()
+    {
+        for (T* c : chunks)
+            munmap(c, perChunk * sizeof(T));
+    }
+
+    // Room for the next value.
+    T& next()
+    {
+        if (count == chunks.size() * perChunk) {
+            void* m = mmap(nullptr, perChunk * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m == MAP_FAILED)
+                throw std::bad_alloc();
+            chunks.push_back(static_cast<T*>(m));
+        }
+        T& slot = chunks[count / perChunk][count % perChunk];
+        ++count;
+        return slot;
+    }
+
+    // Moves every value into `out` (sized exactly), unmapping as it goes.
+    void moveInto(std::vector<T>& out)
+    {
+        out.clear();
+        out.reserve(count);
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            const std::size_t n = std::min(perChunk, count - i * perChunk);
+            out.insert(out.end(), chunks[i], chunks[i] + n);
+            munmap(chunks[i], perChunk * sizeof(T));
+            chunks[i] = nullptr;
+        }
+        chunks.clear();
+        count = 0;
+    }
+
+private:
+    std::vector<T*> chunks;
+    std::size_t count = 0;
+};
+
 struct Collector {
     FieldType type = FieldType::Text;
     SQLSMALLINT cType = SQL_C_WCHAR;
@@ -321,8 +372,8 @@ struct Collector {
     bool bound = true;
     std::vector<char> buffer;         // the row array
     std::vector<SQLLEN> indicators;
-    std::vector<std::vector<double>> floatBatches;
-    std::vector<std::vector<std::int64_t>> intBatches;
+    Chunks<double> floatValues;
+    Chunks<std::int64_t> intValues;
     std::vector<QString> texts;
     std::vector<bool> nulls;
 };
@@ -462,30 +513,26 @@ void fetchAll(const Statement& st, SQLSMALLINT columnCount, ResultSet& out)
             switch (c.type) {
             case FieldType::Float: {
                 const auto* v = reinterpret_cast<const double*>(c.buffer.data());
-                std::vector<double> batch(v, v + n);
                 for (std::size_t r = 0; r < n; ++r) {
                     const bool null = ind[r] == SQL_NULL_DATA;
-                    if (null)
-                        batch[r] = 0.0;
+                    c.floatValues.next() = null ? 0.0 : v[r];
                     c.nulls.push_back(null);
                 }
-                c.floatBatches.push_back(std::move(batch));
                 break;
             }
             case FieldType::Integer:
             case FieldType::DateTime: {
-                std::vector<std::int64_t> batch(n);
                 for (std::size_t r = 0; r < n; ++r) {
                     const bool null = ind[r] == SQL_NULL_DATA;
                     c.nulls.push_back(null);
+                    std::int64_t& slot = c.intValues.next();
                     if (null)
-                        batch[r] = 0;
+                        slot = 0;
                     else if (c.type == FieldType::Integer)
-                        std::memcpy(&batch[r], c.buffer.data() + r * sizeof(std::int64_t), sizeof(std::int64_t));
+                        std::memcpy(&slot, c.buffer.data() + r * sizeof(std::int64_t), sizeof(std::int64_t));
                     else
-                        batch[r] = stampOf(reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.buffer.data())[r]);
+                        slot = stampOf(reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.buffer.data())[r]);
                 }
-                c.intBatches.push_back(std::move(batch));
                 break;
             }
             case FieldType::Text: {
@@ -509,29 +556,16 @@ void fetchAll(const Statement& st, SQLSMALLINT columnCount, ResultSet& out)
         total += n;
     }
 
-    // Join the batches column by column, freeing each column's batches as it goes.
+    // Move the values into the columns one column at a time.
     for (std::size_t k = 0; k < cols.size(); ++k) {
         Collector& c = cols[k];
         Column& column = out.columns[k];
         column.nulls = std::move(c.nulls);
+        column.nulls.shrink_to_fit();
         switch (c.type) {
-        case FieldType::Float:
-            column.floats.reserve(total);
-            for (auto& b : c.floatBatches) {
-                column.floats.insert(column.floats.end(), b.begin(), b.end());
-                std::vector<double>().swap(b);
-            }
-            break;
-        case FieldType::Integer:
-        case FieldType::DateTime: {
-            auto& target = c.type == FieldType::Integer ? column.integers : column.stamps;
-            target.reserve(total);
-            for (auto& b : c.intBatches) {
-                target.insert(target.end(), b.begin(), b.end());
-                std::vector<std::int64_t>().swap(b);
-            }
-            break;
-        }
+        case FieldType::Float: c.floatValues.moveInto(column.floats); break;
+        case FieldType::Integer: c.intValues.moveInto(column.integers); break;
+        case FieldType::DateTime: c.intValues.moveInto(column.stamps); break;
         case FieldType::Text: column.texts = std::move(c.texts); break;
         }
     }

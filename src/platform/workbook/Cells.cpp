@@ -282,6 +282,13 @@ void TempFile::commit()
     if (::rename(path_.c_str(), QFile::encodeName(target_).constData()) != 0)
         failSave(target_, systemMessage(errno));
     committed_ = true;
+    // The new name is on disk too once the folder is synced (best effort: the
+    // file itself is complete already).
+    const int dir = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 void FileSink::flush()

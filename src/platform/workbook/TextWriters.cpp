@@ -1,5 +1,6 @@
 // The two text formats: an HTML page (UTF-8) and an RTF document, each with
-// one table per sheet under the sheet's name. Cells show the texts the
+// one table per sheet under the sheet's name, without borders or colours like
+// the Excel sheets. Cells show the texts the
 // workbook formats would: numbers in their column's format, dates as
 // "yyyy-MM-dd HH:mm:ss".
 
@@ -90,7 +91,7 @@ void writeHtml(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
     htmlEscape(sheets.front().name.toStdString(), s);
     s += "</title>\n<style>\nbody, table { font-family: Arial, sans-serif; font-size: 10pt; }\n"
          "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
-         "th, td { border: 1px solid #c0c0c0; padding: 1px 6px; white-space: nowrap; }\n"
+         "th, td { padding: 1px 6px; white-space: nowrap; }\n"
          "th { font-weight: bold; }\ntd.n { text-align: right; }\n</style>\n</head>\n<body>\n";
     sink.write(s);
     std::string cell;
@@ -145,9 +146,7 @@ void writeRtf(const std::vector<Sheet>& sheets, TempFile& out, const QString& fi
         int edge = 0;
         for (const double w : fitWidths(sheet)) {
             edge += int(w * 110);
-            rowDefinition += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                             "\\clbrdrr\\brdrs\\brdrw10\\cellx"
-                           + std::to_string(edge);
+            rowDefinition += "\\cellx" + std::to_string(edge);
         }
         rowDefinition += '\n';
         s.clear();

@@ -88,6 +88,11 @@ private:
     std::string buffer_;
 };
 
+// Counts the "<row " tags of a worksheet part read piece by piece; `carry`
+// (empty at the start) holds the last bytes of the pieces before, so that a
+// tag cut in two is counted once.
+std::uint64_t countRowTags(const char* data, std::size_t size, std::string& carry);
+
 void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
 void writeXls(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
 void writeHtml(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);

@@ -234,11 +234,13 @@ public:
     Output(GsfOutput* stream, const QString& fileName) : stream_(stream), fileName_(fileName) {}
     void put(const std::string& data)
     {
+        written_ += data.size();
         buffer_ += data;
         if (buffer_.size() >= (1u << 20))
             flush();
     }
     Bytes& scratch() { return scratch_; }
+    std::uint64_t written() const { return written_; }
     void putScratch()
     {
         put(scratch_.data);
@@ -263,6 +265,7 @@ private:
     QString fileName_;
     std::string buffer_;
     Bytes scratch_;
+    std::uint64_t written_ = 0;
 };
 
 void writeSheet(Output& out, const Sheet& sheet, const SheetPlan& plan, StringTable& strings, bool selected)
@@ -535,7 +538,6 @@ void writeXls(const std::vector<Sheet>& sheets, TempFile& out, const QString& fi
 
     // Pass two: the compound file.
     GsfHandles h;
-    GError* error = nullptr;
     h.sink = gsf_output_stdio_new_FILE(out.path().c_str(), out.file(), TRUE);
     if (!h.sink)
         failSave(fileName, systemMessage(errno ? errno : EIO));
@@ -543,14 +545,21 @@ void writeXls(const std::vector<Sheet>& sheets, TempFile& out, const QString& fi
     h.stream = gsf_outfile_new_child(h.ole, "Workbook", FALSE);
     if (!h.stream)
         failSave(fileName, QStringLiteral("cannot create the workbook stream"));
-    (void)error;
 
     Output o(h.stream, fileName);
     o.put(g.data);
     g.data.clear();
     g.data.shrink_to_fit();
-    for (std::size_t i = 0; i < sheets.size(); ++i)
+    std::uint64_t expected = o.written();
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
         writeSheet(o, sheets[i], plans[i], strings, i == 0);
+        // The globals point at each sheet by offset: a sheet that came out
+        // another size than planned (its table changed while it was being
+        // written) would make the file unreadable.
+        expected += plans[i].size;
+        if (o.written() != expected)
+            failSave(fileName, QStringLiteral("the table changed while it was being saved"));
+    }
     o.flush();
 
     // Closing the compound file also closes its sink.

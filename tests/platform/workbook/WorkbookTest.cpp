@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace velmora::workbook;
@@ -399,4 +402,122 @@ TEST_F(WorkbookFiles, TheHourglassShowsWhileSavingAndGoesAfterwards)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_THROW(saveTable(path(QStringLiteral("missing/c.xls")), QStringLiteral("S"), t), velmora::Error);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A full disk, as the file-size limit of the process shows it: the write
+// fails with the system's message, the earlier file stays, nothing is left.
+TEST_F(WorkbookFiles, AFullDiskFailsTheSaveCleanly)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const CountingTable big(100000);
+    for (const char* name : {"full.xlsx", "full.xls", "full.html", "full.rtf"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        {
+            QFile earlier(file);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        struct rlimit small = saved;
+        small.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            saveTable(file, QStringLiteral("S"), big);
+        } catch (const velmora::Error& e) {
+            message = e.message();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        // libxlsxwriter's own temporary files hide the system's message.
+        const QString expected = QString::fromLatin1(name).endsWith(QLatin1String("xlsx")) ? QStringLiteral("disk full")
+                                                                                        : QStringLiteral("File too large");
+        EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+        EXPECT_EQ(leftovers(), QStringList{QString::fromLatin1(name)});
+        kept.remove();
+    }
+    std::signal(SIGXFSZ, previousHandler);
+}
+
+// Many and long texts: the shared string table of an .xls file runs over
+// several records and cuts texts between them, Korean and Latin alike.
+TEST_F(WorkbookFiles, ManyAndLongTextsSurviveEveryFormat)
+{
+    MemoryTable t;
+    const int note = t.addColumn(QStringLiteral("비고"), CellKind::Text);
+    const int repeat = t.addColumn(QStringLiteral("구분"), CellKind::Text);
+    QStringList expected;
+    expected << QString(20000, QChar(0xAC00)) << QString(9000, QLatin1Char('a')) + QString(9000, QChar(0xB098))
+             << QString(40000, QLatin1Char('z'));  // beyond what a cell holds
+    for (int i = 0; i < 3000; ++i)
+        expected << QStringLiteral("측정값 %1 ").arg(i) + QString(i % 50, i % 2 ? QChar(0xD55C) : QLatin1Char('x'));
+    for (const QString& text : expected) {
+        t.appendText(note, text);
+        t.appendText(repeat, QStringLiteral("같음"));  // one string used 3003 times
+    }
+    expected[2].truncate(32767);
+    for (const char* name : {"texts.xls", "texts.xlsx", "texts.html", "texts.rtf"}) {
+        SCOPED_TRACE(name);
+        saveTable(path(QString::fromLatin1(name)), QStringLiteral("S"), t);
+        const QJsonArray sheets = readBack(path(QString::fromLatin1(name)));
+        ASSERT_EQ(sheets.size(), 1);
+        const QJsonObject s = sheets[0].toObject();
+        ASSERT_EQ(s[QStringLiteral("dataRows")].toInt(), int(expected.size()));
+        const bool excel = QString::fromLatin1(name).contains(QLatin1String(".xls"));
+        int wrong = 0;
+        for (int r = 0; r < int(expected.size()); ++r) {
+            const QString want = excel || r != 2 ? expected[r] : QString(40000, QLatin1Char('z'));
+            if (cell(s, r, 0)[0].toString() != want || cell(s, r, 1)[0].toString() != QStringLiteral("같음"))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A table whose cells fill in between the planning pass and the writing.
+class ChangingTable final : public TableSource {
+public:
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return 10; }
+    QString label(int) const override { return QStringLiteral("값"); }
+    CellKind kind(int) const override { return CellKind::Number; }
+    QString numberFormat(int) const override { return {}; }
+    // Empty through the width and planning passes (ten cells each), then full.
+    bool isNull(int, int) const override { return ++visits_ <= 20; }
+    double number(int row, int) const override { return row; }
+    std::int64_t stamp(int, int) const override { return 0; }
+    QString text(int, int) const override { return {}; }
+
+private:
+    mutable int visits_ = 0;
+};
+
+TEST_F(WorkbookFiles, AnXlsSheetThatChangesWhileSavedFailsInsteadOfPointingAstray)
+{
+    const ChangingTable t;
+    try {
+        saveTable(path(QStringLiteral("c.xls")), QStringLiteral("S"), t);
+        ADD_FAILURE() << "saved";
+    } catch (const velmora::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("changed"))) << e.what();
+    }
+    EXPECT_EQ(leftovers(), QStringList{});
+}
+
+TEST(WorkbookSheets, RowTagsAreCountedOnceHoweverThePartIsCut)
+{
+    using velmora::workbook::detail::countRowTags;
+    const std::string part = "<?xml?><sheetData><row r=\"1\"><c/></row><row r=\"2\"/><rows/><row \n<row >";
+    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(5),
+                                    std::size_t(7), std::size_t(64), part.size()}) {
+        std::string carry;
+        std::uint64_t count = 0;
+        for (std::size_t at = 0; at < part.size(); at += piece)
+            count += countRowTags(part.data() + at, std::min(piece, part.size() - at), carry);
+        EXPECT_EQ(count, 4u) << "pieces of " << piece;
+    }
 }

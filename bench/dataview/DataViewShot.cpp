@@ -1,0 +1,67 @@
+// Opens the main window with one data search window, searches the last seven
+// days of an area against a running sample server, enters a sensor column and
+// saves a picture of the main window (for looking at the result under Xvfb).
+//
+//   datasearch_shot --address 127.0.0.1 --port 1544 --out shot.png [--type All] [--column 3]
+
+#include "dataview/DataView.h"
+#include "platform/data/DataLayer.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/registry/Registry.h"
+#include "shell/Main.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"port", "server port", "port", "1544"});
+    p.addOption({"out", "picture file", "file", "datasearch.png"});
+    p.addOption({"type", "sensor type", "type", "All"});
+    p.addOption({"column", "grid column to enter", "column", "3"});
+    p.process(app);
+
+    QTemporaryDir settings;
+    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
+    TMainForm main;
+    MainForm = &main;
+    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
+                                      "Data Source=%1,%2\\ZELVIK_STATION")
+                           .arg(p.value("address"), p.value("port"));
+    const std::pair<velmora::data::Connection*, const char*> connections[] = {
+        {main.SensorIDConnection, "Sensor_ID"}, {main.DBConnection, "ST_Data"}, {main.RawDBConnection, "ST_DataRaw"}};
+    for (auto [c, db] : connections) {
+        c->setConnectionString(cs);
+        c->open();
+        c->setDefaultDatabase(QString::fromLatin1(db));
+    }
+    main.DBReady = main.ServerConnected = true;
+    main.resize(1200, 760);
+    main.show();
+
+    auto* w = new TFDataView(&app);
+    w->create();
+    w->RzComboBox2->setCurrentIndex(qMax(0, w->RzComboBox2->findText(p.value("type"))));
+    w->Button1->click();
+    w->DBAdvGrid1->setCurrentGridColumn(p.value("column").toInt());
+    for (int i = 0; i < 20; ++i) {
+        app.processEvents();
+        QThread::msleep(20);
+    }
+    const QPixmap shot = main.grab();
+    const bool saved = shot.save(p.value("out"));
+    std::printf("%s %dx%d\n", saved ? "saved" : "not saved", shot.width(), shot.height());
+    return saved ? 0 : 1;
+}

@@ -1,0 +1,115 @@
+// The data search window against a running sample server: the time from
+// pressing "조회" until the grid has painted the result, for a period of
+// days ending today, and the time to save that result as .xlsx and .xls.
+//
+//   bench_datasearch --address 127.0.0.1 --port 1544 --days 365 [--area 1단면A] [--out DIR]
+//
+// Prints one line per measurement, the data statement and its period (start
+// day, day after the end day), so that another client can fetch the same rows.
+
+#include "dataview/DataView.h"
+#include "dataview/DataViewLogic.h"
+#include "platform/core/Prompts.h"
+#include "platform/data/DataLayer.h"
+#include "platform/widgets/DataGrid.h"
+#include "platform/registry/Registry.h"
+#include "shell/Main.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <cstdio>
+#include <deque>
+
+namespace {
+
+// Answers the save dialog from a list and prints what would have been shown.
+class BenchPrompts : public velmora::Prompts {
+public:
+    std::deque<QString> answers;
+    void message(const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
+    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+    int exec(QDialog&) override { return 0; }
+    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override
+    {
+        if (answers.empty())
+            return std::nullopt;
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"port", "server port", "port", "1544"});
+    p.addOption({"days", "days of the period, ending today", "days", "365"});
+    p.addOption({"area", "area name", "area", QStringLiteral("1단면A")});
+    p.addOption({"out", "folder for the workbooks", "dir", QDir::tempPath()});
+    p.process(app);
+
+    auto* prompts = new BenchPrompts;
+    velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
+
+    QTemporaryDir settings;
+    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
+    TMainForm main;
+    MainForm = &main;
+    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
+                                      "Data Source=%1,%2\\ZELVIK_STATION")
+                           .arg(p.value("address"), p.value("port"));
+    const std::pair<velmora::data::Connection*, const char*> connections[] = {
+        {main.SensorIDConnection, "Sensor_ID"}, {main.DBConnection, "ST_Data"}, {main.RawDBConnection, "ST_DataRaw"}};
+    for (auto [c, db] : connections) {
+        c->setConnectionString(cs);
+        c->open();
+        c->setDefaultDatabase(QString::fromLatin1(db));
+    }
+    main.DBReady = main.ServerConnected = true;
+
+    auto* w = new TFDataView(&app);
+    w->create();
+    w->RzComboBox1->setCurrentIndex(w->RzComboBox1->findText(p.value("area")));
+    w->RzComboBox2->setCurrentIndex(0);
+    w->RzDateTimePicker1->setDate(QDate::currentDate().addDays(-p.value("days").toInt()));
+    w->RzDateTimePicker2->setDate(QDate::currentDate());
+    app.processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    w->Button1->click();
+    w->DBAdvGrid1->viewport()->repaint();
+    const qint64 search = clock.elapsed();
+    const int rows = w->DBAdvGrid1->resultModel()->rowCount();
+    std::printf("search: %lld ms, %d rows x %d columns\n", search, rows, w->DBAdvGrid1->colCount() - 1);
+    std::printf("sql: %s\n", qPrintable(w->Data_Qry->sql()));
+    std::printf("period: %s %s\n", qPrintable(w->RzDateTimePicker1->date().toString(Qt::ISODate)),
+                qPrintable(w->RzDateTimePicker2->date().addDays(1).toString(Qt::ISODate)));
+
+    for (const char* suffix : {"xlsx", "xls"}) {
+        const QString file = QDir(p.value("out")).filePath(QStringLiteral("bench_datasearch.%1").arg(QString::fromLatin1(suffix)));
+        prompts->answers.push_back(file);
+        clock.restart();
+        w->RzButton1->click();
+        std::printf("export %s: %lld ms, %lld bytes\n", suffix, clock.elapsed(), QFileInfo(file).size());
+        QFile::remove(file);
+    }
+    w->close();
+    return 0;
+}

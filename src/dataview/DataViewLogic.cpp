@@ -1,0 +1,122 @@
+#include "dataview/DataViewLogic.h"
+
+#include "common/SensorCode.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+SensorNameTable::SensorNameTable(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("kbmMemTable1"));
+}
+
+void SensorNameTable::open()
+{
+    isOpen = true;
+}
+
+void SensorNameTable::close()
+{
+    isOpen = false;
+    rows.clear();
+}
+
+void SensorNameTable::emptyTable()
+{
+    rows.clear();
+}
+
+void SensorNameTable::append(const QString& code, const QString& name)
+{
+    if (!isOpen)
+        throw velmora::Error("kbmMemTable1: Cannot perform this operation on a closed dataset");
+    rows.push_back({code.left(CodeLength), name.left(NameLength)});
+}
+
+int SensorNameTable::locateName(const QString& prefix) const
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name.startsWith(prefix, Qt::CaseSensitive))
+            return int(i);
+    return -1;
+}
+
+namespace dataview {
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + quoted + QLatin1Char(']');
+}
+
+QStringList sortedFieldNames(QStringList names)
+{
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+QString areaTableName(const QString& areaId)
+{
+    QString id = areaId;
+    while (!id.isEmpty() && id.back().isSpace())
+        id.chop(1);
+    return QStringLiteral("Area_") + id;
+}
+
+std::vector<ChosenColumn> chooseColumns(const QStringList& fieldNames, bool all, int typeId,
+                                        const std::function<std::optional<QString>(const QString&)>& displayNameOf,
+                                        SensorNameTable& table)
+{
+    std::vector<ChosenColumn> chosen;
+    for (const QString& field : fieldNames) {
+        if (field == QStringLiteral("날짜"))
+            continue;
+        const std::optional<QString> found = displayNameOf(field);
+        QString name = found ? *found : field;
+        if (!all && velmora::sensorTypeOf(field) != typeId)
+            continue;
+        if (typeId == 20 && velmora::channelOf(field) == 2)
+            name.replace(QLatin1Char('X'), QLatin1Char('Y'));
+        chosen.push_back({field, name});
+        table.append(field, name);
+    }
+    return chosen;
+}
+
+QString dataQuerySql(const QString& tableName, const std::vector<ChosenColumn>& columns)
+{
+    QString sql = QStringLiteral("Select ") + quoteIdentifier(QStringLiteral("날짜"));
+    for (const ChosenColumn& c : columns)
+        sql += QStringLiteral(", ") + quoteIdentifier(c.code) + QStringLiteral(" as ") + quoteIdentifier(c.name);
+    const QString date = quoteIdentifier(QStringLiteral("날짜"));
+    sql += QStringLiteral(" from ") + quoteIdentifier(tableName) + QStringLiteral(" where ") + date
+        + QStringLiteral(" >= :STDate AND ") + date + QStringLiteral(" <= :ENDate ORDER BY ") + date
+        + QLatin1Char(';');
+    return sql;
+}
+
+QString columnQuerySql(const QString& tableName)
+{
+    return QStringLiteral("Select * from ") + quoteIdentifier(tableName) + QStringLiteral(" where 1 = 0;");
+}
+
+std::optional<QString> codeForColumn(const SensorNameTable& table, const QString& fieldName)
+{
+    const int row = table.locateName(fieldName);
+    if (row >= 0)
+        return table.code(row);
+    if (velmora::SensorCode::looksLikeCode(fieldName))
+        return fieldName;
+    return std::nullopt;
+}
+
+} // namespace dataview
