@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 namespace velmora::tds {
 
@@ -246,6 +248,12 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
         cols[std::size_t(i)].name = name ? name : "";
         if (const char* decl = sqlite3_column_decltype(s, i)) {
             cols[std::size_t(i)].type = typeFromDeclaration(decl);
+            // NVARCHAR(50) keeps its length; TEXT and NVARCHAR(MAX) get the most we send.
+            if (const char* open = std::strchr(decl, '(')) {
+                const long n = std::strtol(open + 1, nullptr, 10);
+                if (n > 0)
+                    cols[std::size_t(i)].length = std::size_t(std::min<long>(n, long(kMaxNVarCharUnits)));
+            }
             continue;
         }
         ColumnType t = ColumnType::NVarChar;

@@ -163,6 +163,7 @@ void OdbcClient::readColumns(SQLHSTMT st, OdbcResult& result)
         SQLDescribeColW(st, SQLUSMALLINT(c), name, 256, &nameLen, &type, &size, &digits, &nullable);
         result.columns << fromWide(name, std::size_t(nameLen));
         result.types.push_back(type);
+        result.sizes.push_back(size);
     }
 }
 

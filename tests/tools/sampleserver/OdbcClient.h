@@ -24,6 +24,7 @@ struct OdbcError {
 struct OdbcResult {
     QStringList columns;
     std::vector<SQLSMALLINT> types;              // SQL data types
+    std::vector<SQLULEN> sizes;                  // column sizes (characters for texts)
     std::vector<std::vector<QVariant>> rows;     // null: invalid QVariant; else QString
     std::optional<OdbcError> error;
 };

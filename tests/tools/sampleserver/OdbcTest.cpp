@@ -63,6 +63,7 @@ TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
     const auto types = c.run("select ID, Type, VMin, Unit from Sensor_Type order by ID");
     ASSERT_FALSE(types.error);
     EXPECT_EQ(types.types, (std::vector<SQLSMALLINT>{SQL_INTEGER, SQL_WVARCHAR, SQL_DOUBLE, SQL_WVARCHAR}));
+    EXPECT_EQ(types.sizes.at(1), 50u);  // NVARCHAR(50) as declared
     EXPECT_EQ(types.rows.at(0).at(1).toString(), "구조물경사계");
     EXPECT_EQ(types.rows.at(1).at(3).toString(), "με");
 
