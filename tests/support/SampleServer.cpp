@@ -1,6 +1,7 @@
 #include "support/SampleServer.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,18 +59,20 @@ QString SampleServer::generatorProgram()
 
 QString SampleServer::sampleDataDir()
 {
-    const QString dir = binaryDir() + "/sample-data-small";
     // The readings end at generation time; a new day (or a new generator)
     // makes a new sample, so "the last seven days" always hold readings.
-    const QString stamp = QDate::currentDate().toString(Qt::ISODate) + " "
+    // Each sample has a folder of its own: servers of other test processes
+    // may still be reading an older one.
+    const QString base = binaryDir() + "/sample-data-small";
+    const QString stamp = QDate::currentDate().toString("yyyyMMdd") + "-"
         + QString::number(QFileInfo(generatorProgram()).lastModified().toSecsSinceEpoch());
-    QLockFile lock(dir + ".lock");
+    const QString dir = base + "/" + stamp;
+    QDir().mkpath(base);
+    QLockFile lock(base + "/.lock");
     if (!lock.lock())
         throw std::runtime_error("cannot lock the sample data folder");
-    QFile stampFile(dir + "/stamp");
-    if (stampFile.open(QIODevice::ReadOnly) && QString::fromUtf8(stampFile.readAll()) == stamp)
+    if (QFileInfo::exists(dir + "/complete"))
         return dir;
-    stampFile.close();
 
     const QString fresh = dir + ".new";
     QDir(fresh).removeRecursively();
@@ -77,15 +80,17 @@ QString SampleServer::sampleDataDir()
     gen.start(generatorProgram(), {"--out", fresh, "--days", QString::number(kSampleDays), "--seed", "7"});
     if (!gen.waitForFinished(120000) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
         throw std::runtime_error("sample generation failed: " + text(QString::fromLocal8Bit(gen.readAllStandardError())));
-    QFile out(fresh + "/stamp");
-    if (!out.open(QIODevice::WriteOnly) || out.write(stamp.toUtf8()) < 0)
-        throw std::runtime_error("cannot write the sample stamp");
-    out.close();
-    // Servers of other tests may still read the old files; they keep them
-    // open, so replacing the folder under them is harmless.
-    QDir(dir).removeRecursively();
+    QFile done(fresh + "/complete");
+    if (!done.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot mark the sample complete");
+    done.close();
     if (!QDir().rename(fresh, dir))
         throw std::runtime_error("cannot move the sample data into place");
+    // Samples of earlier days or generators, once nobody can still be
+    // starting a server on them.
+    for (const QFileInfo& old : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (old.fileName() != stamp && old.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+            QDir(old.filePath()).removeRecursively();
     return dir;
 }
 

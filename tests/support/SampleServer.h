@@ -59,7 +59,7 @@ public:
     int stop(int timeoutMs = 10000);
 
     // The generated sample (four weeks, readings every 10 minutes, ending
-    // now), made once per build and day under the build folder.
+    // now), made once per build and day under <build>/sample-data-small.
     static QString sampleDataDir();
     // Paths of the tools.
     static QString serverProgram();

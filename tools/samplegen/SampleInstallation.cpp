@@ -239,16 +239,18 @@ void writeDatabase(const std::filesystem::path& dir, const std::string& name,
 
 void writeSensorId(sqlite3* db)
 {
-    exec(db, "CREATE TABLE Area (ID NVARCHAR(2) PRIMARY KEY, 지역 NVARCHAR(50) NOT NULL);"
+    // Text compares without regard to case, as under the server's collation.
+    exec(db, "CREATE TABLE Area (ID NVARCHAR(2) COLLATE NOCASE PRIMARY KEY, 지역 NVARCHAR(50) COLLATE NOCASE NOT NULL);"
              "INSERT INTO Area VALUES ('A','1단면A'),('B','1단면B'),('C','2단면');"
-             "CREATE TABLE Position_Name (ID INT PRIMARY KEY, Name NVARCHAR(50) NOT NULL);"
+             "CREATE TABLE Position_Name (ID INT PRIMARY KEY, Name NVARCHAR(50) COLLATE NOCASE NOT NULL);"
              "INSERT INTO Position_Name VALUES (11,'Point_A');");
     // Display presets per type: value-axis range, time span in minutes,
     // alarm band, point options (bit 7 shows points, bits 0-3 their size)
     // and the axis unit. Types 21 and 23 are known to the system but not
     // installed here; type 7 is switched off (Count 0).
-    exec(db, "CREATE TABLE Sensor_Type (ID INT PRIMARY KEY, Type NVARCHAR(50) NOT NULL, Count INT NOT NULL,"
-             " VMin FLOAT, VMax FLOAT, MTime INT, \"Limit\" FLOAT, ETC INT, Unit NVARCHAR(20));"
+    exec(db, "CREATE TABLE Sensor_Type (ID INT PRIMARY KEY, Type NVARCHAR(50) COLLATE NOCASE NOT NULL,"
+             " Count INT NOT NULL, VMin FLOAT, VMax FLOAT, MTime INT, \"Limit\" FLOAT, ETC INT,"
+             " Unit NVARCHAR(20) COLLATE NOCASE);"
              "INSERT INTO Sensor_Type VALUES"
              " (2,'구조물경사계',1,-2,2,10080,1.0,131,'mm'),"
              " (3,'변형률계',8,-100,400,10080,300,0,'με'),"
@@ -259,8 +261,8 @@ void writeSensorId(sqlite3* db)
              " (20,'지중경사계',35,-20,20,10080,10,0,'mm'),"
              " (21,'내공변위계',4,-50,50,10080,20,0,'mm'),"
              " (23,'도상침하계',2,-30,30,10080,10,0,'mm');");
-    exec(db, "CREATE TABLE Sensor_Name (ID INT NOT NULL, 지역_ID NVARCHAR(2) NOT NULL,"
-             " 센서명 NVARCHAR(50) NOT NULL, 센서타입_ID INT NOT NULL);");
+    exec(db, "CREATE TABLE Sensor_Name (ID INT NOT NULL, 지역_ID NVARCHAR(2) COLLATE NOCASE NOT NULL,"
+             " 센서명 NVARCHAR(50) COLLATE NOCASE NOT NULL, 센서타입_ID INT NOT NULL);");
     auto ins = prepare(db, "INSERT INTO Sensor_Name VALUES (?,?,?,?)");
     auto addName = [&](int id, const char* area, const std::string& name, int type) {
         sqlite3_bind_int(ins.get(), 1, id);
@@ -280,7 +282,8 @@ void writeSensorId(sqlite3* db)
     addName(1, "C", "구조물경사_C01", 2);
     addName(1, "C", "균열_C01", 14);
 
-    exec(db, "CREATE TABLE Sensor_Info (센서코드 NVARCHAR(10) PRIMARY KEY, 센서명 NVARCHAR(50) NOT NULL);");
+    exec(db, "CREATE TABLE Sensor_Info (센서코드 NVARCHAR(10) COLLATE NOCASE PRIMARY KEY,"
+             " 센서명 NVARCHAR(50) COLLATE NOCASE NOT NULL);");
     auto info = prepare(db, "INSERT INTO Sensor_Info VALUES (?,?)");
     for (const auto& m : models()) {
         sqlite3_bind_text(info.get(), 1, m.channel.code.c_str(), -1, SQLITE_TRANSIENT);
@@ -309,6 +312,10 @@ std::vector<Reading> readingTimes(const GenerationOptions& o)
     const std::int64_t count = std::int64_t(o.days) * 86400 / step;
     const std::time_t start = end - (count - 1) * step;
 
+    // One outage of three hours at 40 % of the span, so that even a short
+    // span has a gap.
+    const std::time_t forcedGap = start + (end - start) * 2 / 5;
+
     std::vector<Reading> out;
     out.reserve(std::size_t(count));
     for (std::int64_t i = 0; i < count; ++i) {
@@ -316,10 +323,12 @@ std::vector<Reading> readingTimes(const GenerationOptions& o)
         std::tm tm{};
         localtime_r(&t, &tm);
         const double dayFraction = (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
-        // Logger outages: about one day in twelve loses a few hours, never
+        // Logger outages: about one day in twelve loses a few hours; none
         // within the last two days.
         const std::int64_t absDay = (std::int64_t(t) + tm.tm_gmtoff) / 86400;
         const std::uint64_t dayHash = hash3(o.seed, 77, std::uint64_t(absDay));
+        if (end - t > 2 * 86400 && t >= forcedGap && t < forcedGap + 3 * 3600)
+            continue;
         if (end - t > 2 * 86400 && uniform(dayHash) < 1.0 / 12.0) {
             const double outageStart = 0.1 + 0.7 * uniform(mix(dayHash));
             const double outageLength = (2.0 + 3.0 * uniform(mix(mix(dayHash)))) / 24.0;

@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 namespace velmora::tds {
 
@@ -26,6 +29,15 @@ const Catalog::Entry* Catalog::find(std::string_view name) const
         if (equalsIgnoreCase(e.name, name))
             return &e;
     return nullptr;
+}
+
+namespace {
+std::atomic<bool> stopping{false};
+}
+
+void DatabaseSession::interruptAll()
+{
+    stopping = true;
 }
 
 std::int64_t DatabaseSession::nowMs()
@@ -80,7 +92,7 @@ sqlite3* DatabaseSession::handle()
         db, 10000,
         [](void* self) -> int {
             const auto* s = static_cast<DatabaseSession*>(self);
-            return s->deadline_ != 0 && nowMs() > s->deadline_ ? 1 : 0;
+            return stopping || (s->deadline_ != 0 && nowMs() > s->deadline_) ? 1 : 0;
         },
         this);
     open_[current_] = db;
@@ -236,6 +248,12 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
         cols[std::size_t(i)].name = name ? name : "";
         if (const char* decl = sqlite3_column_decltype(s, i)) {
             cols[std::size_t(i)].type = typeFromDeclaration(decl);
+            // NVARCHAR(50) keeps its length; TEXT and NVARCHAR(MAX) get the most we send.
+            if (const char* open = std::strchr(decl, '(')) {
+                const long n = std::strtol(open + 1, nullptr, 10);
+                if (n > 0)
+                    cols[std::size_t(i)].length = std::size_t(std::min<long>(n, long(kMaxNVarCharUnits)));
+            }
             continue;
         }
         ColumnType t = ColumnType::NVarChar;
@@ -265,7 +283,8 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
 
 } // namespace
 
-void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink)
+void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink,
+                          bool metadataOnly)
 {
     sqlite3* db = handle();
     deadline_ = timeLimitMs_ > 0 ? nowMs() + timeLimitMs_ : 0;
@@ -290,6 +309,10 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         }
         const auto cols = describe(st.s, rc == SQLITE_ROW);
         sink.columns(cols);
+        if (metadataOnly) {
+            sink.done(0, true);
+            continue;
+        }
         std::uint64_t rows = 0;
         std::vector<Value> values(cols.size());
         while (rc == SQLITE_ROW) {
@@ -307,12 +330,5 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
     }
 }
 
-void DatabaseSession::check(const std::string& sql)
-{
-    sqlite3* db = handle();
-    StmtGuard st;
-    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st.s, nullptr) != SQLITE_OK)
-        fail(db);
-}
 
 } // namespace velmora::tds

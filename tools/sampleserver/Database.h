@@ -67,11 +67,14 @@ public:
     // Makes a database current; throws SqlError 911 when it is not served.
     void use(std::string_view name);
 
-    // Runs SQLite text (one or more statements) on the current database.
-    void run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink);
+    // Runs SQLite text (one or more statements) on the current database;
+    // with `metadataOnly` a result's columns go out without its rows.
+    void run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink,
+             bool metadataOnly = false);
 
-    // Checks that SQLite accepts the text (no parameters bound).
-    void check(const std::string& sql);
+    // Ends every running statement of every session, now and from now on
+    // (the server is stopping).
+    static void interruptAll();
 
     // Ends a statement that runs longer than this (0: no limit).
     void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }

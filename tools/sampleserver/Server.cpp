@@ -101,7 +101,7 @@ void Server::listen()
         throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
 }
 
-void Server::run(int stopFd)
+bool Server::run(int stopFd)
 {
     int nextSpid = 51;
     for (;;) {
@@ -137,10 +137,11 @@ void Server::run(int stopFd)
     ::close(listenFd_);
     listenFd_ = -1;
     // Close every connection and wait for its thread.
+    DatabaseSession::interruptAll();
     std::unique_lock lock(mutex_);
     for (int fd : clients_)
         ::shutdown(fd, SHUT_RDWR);
-    allDone_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0; });
+    return allDone_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0; });
 }
 
 void Server::serve(int fd, int spid)

@@ -28,8 +28,9 @@ public:
     // Binds and listens; throws std::runtime_error with the reason.
     void listen();
     // Accepts connections until `stopFd` becomes readable, then closes every
-    // connection and returns once their threads have ended.
-    void run(int stopFd);
+    // connection; returns true once their threads have ended, false when
+    // some were still running after ten seconds.
+    bool run(int stopFd);
 
 private:
     void serve(int fd, int spid);

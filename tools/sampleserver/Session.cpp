@@ -6,7 +6,9 @@
 
 namespace velmora::tds {
 
+// What one connection may keep prepared.
 constexpr std::size_t kMaxPrepared = 1024;
+constexpr std::size_t kMaxPreparedBytes = 16u << 20;
 
 // The response being written: tokens, with the DONE that ends each statement
 // held back until we know whether more follows (its MORE bit).
@@ -122,15 +124,16 @@ std::uint32_t negotiatedVersion(std::uint32_t client)
 
 std::string procedureName(const RpcCall& c)
 {
-    switch (c.procId) {
-    case ProcExecuteSql: return "sp_executesql";
-    case ProcPrepare: return "sp_prepare";
-    case ProcExecute: return "sp_execute";
-    case ProcPrepExec: return "sp_prepexec";
-    case ProcUnprepare: return "sp_unprepare";
-    case 0: break;
-    default: return "#" + std::to_string(c.procId);
-    }
+    // The procedures a client may call by number; this server runs those
+    // of prepared and parameterised statements, not server cursors.
+    static const char* const byNumber[] = {nullptr,         "sp_cursor",        "sp_cursoropen",
+                                           "sp_cursorprepare", "sp_cursorexecute", "sp_cursorprepexec",
+                                           "sp_cursorunprepare", "sp_cursorfetch", "sp_cursoroption",
+                                           "sp_cursorclose", "sp_executesql",     "sp_prepare",
+                                           "sp_execute",     "sp_prepexec",       "sp_prepexecrpc",
+                                           "sp_unprepare"};
+    if (c.procId != 0)
+        return c.procId < std::size(byNumber) ? byNumber[c.procId] : "#" + std::to_string(c.procId);
     std::string name = c.procName;
     const auto dot = name.rfind('.');
     if (dot != std::string::npos)
@@ -318,6 +321,8 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
     try {
         switch (st.kind) {
         case Statement::NoOp:
+            if (st.name == "FMTONLY" && !st.args.empty())
+                formatOnly_ = st.args[0] == "ON";
             r.done(doneToken, DoneFinal, 0, 0);
             return true;
         case Statement::Use: {
@@ -346,7 +351,7 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
                     r.done(doneToken, DoneCount, hadColumns ? kCmdSelect : 0, rows);
                 },
                 attentionPending);
-            db_.run(sql, params, sink);
+            db_.run(sql, params, sink, formatOnly_);
             return true;
         }
         }
@@ -435,8 +440,9 @@ bool Session::call(Response& r, const RpcCall& c)
         if (name == "sp_prepare" || name == "sp_prepexec") {
             if (p.size() < 3 || p[2].value.kind != Value::Kind::Text)
                 throw SqlError(8144, 16, "Procedure or function " + name + " has too many or too few arguments.");
-            if (prepared_.size() >= kMaxPrepared)
+            if (prepared_.size() >= kMaxPrepared || preparedBytes_ + p[2].value.s.size() > kMaxPreparedBytes)
                 throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            preparedBytes_ += p[2].value.s.size();
             const std::int32_t handle = nextHandle_++;
             Prepared prep{p[2].value.s, declaredParameters(textOf(p[1]))};
             const std::string handleName = p[0].name.empty() ? "@handle" : p[0].name;
@@ -452,9 +458,16 @@ bool Session::call(Response& r, const RpcCall& c)
                     throw;
                 }
             } else {
-                for (const auto& st : splitBatch(prep.text))
-                    if (st.kind == Statement::Query)
-                        db_.check(toSqlite(st.text, vars_));
+                // The result's columns, without rows, as SQL Server describes a
+                // prepared statement (the driver answers SQLNumResultCols and
+                // SQLDescribeCol before the first execution from them).
+                std::vector<BoundParam> nulls;
+                for (const auto& n : prep.names)
+                    nulls.push_back({n, Value::null()});
+                const bool wasFormatOnly = formatOnly_;
+                formatOnly_ = true;
+                ok = runText(r, prep.text, nulls, true);
+                formatOnly_ = wasFormatOnly;
                 prepared_[handle] = std::move(prep);
             }
             r.tokens().returnStatus(ok ? 0 : -6);
@@ -475,8 +488,12 @@ bool Session::call(Response& r, const RpcCall& c)
             return true;
         }
         if (name == "sp_unprepare") {
-            if (const auto handle = p.empty() ? std::nullopt : intOf(p[0].value))
-                prepared_.erase(*handle);
+            const auto handle = p.empty() ? std::nullopt : intOf(p[0].value);
+            const auto it = handle ? prepared_.find(*handle) : prepared_.end();
+            if (it != prepared_.end()) {
+                preparedBytes_ -= it->second.text.size();
+                prepared_.erase(it);
+            }
             r.tokens().returnStatus(0);
             endProc(DoneFinal);
             return true;

@@ -70,6 +70,7 @@ private:
     std::string user_;
     SessionVariables vars_;
     bool attentionAnswered_ = false;
+    bool formatOnly_ = false;  // SET FMTONLY ON: results without rows
 
     struct Prepared {
         std::string text;
@@ -77,6 +78,7 @@ private:
     };
     std::map<std::int32_t, Prepared> prepared_;
     std::int32_t nextHandle_ = 1;
+    std::size_t preparedBytes_ = 0;
 };
 
 } // namespace velmora::tds

@@ -255,6 +255,16 @@ void splitPiece(std::string_view whole, const Tokens& t, std::size_t begin, std:
         || isWord(first, "SAVE");
     if (isWord(first, "SET") || transaction) {
         st.kind = Statement::NoOp;
+        if (isWord(first, "SET")) {
+            // Keep the option and its value: "SET FMTONLY ON" matters.
+            std::size_t i = skipSpace(t, begin + 1, end);
+            if (i < end && t[i].kind == Token::Word) {
+                st.name = upper(t[i].text);
+                i = skipSpace(t, i + 1, end);
+                if (i < end && t[i].kind == Token::Word)
+                    st.args.push_back(upper(t[i].text));
+            }
+        }
         out.push_back(std::move(st));
         splitPiece(whole, t, nextStatementStart(t, begin + 1, end), end, out, depth + 1);
         return;
@@ -267,12 +277,31 @@ void splitPiece(std::string_view whole, const Tokens& t, std::size_t begin, std:
             return;
         }
     }
-    std::size_t last = end;
+    // A query ends where a SET, USE or EXEC statement begins ("SET FMTONLY ON
+    // select ... SET FMTONLY OFF"); an UPDATE keeps its own SET.
+    std::size_t stop = end;
+    if (!isWord(first, "UPDATE")) {
+        int parens = 0;
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            if (t[i].kind == Token::Punct && t[i].text == "(")
+                ++parens;
+            else if (t[i].kind == Token::Punct && t[i].text == ")")
+                --parens;
+            else if (parens == 0 && (isWord(t[i], "SET") || isWord(t[i], "USE") || isWord(t[i], "EXEC")
+                                     || isWord(t[i], "EXECUTE"))) {
+                stop = i;
+                break;
+            }
+        }
+    }
+    std::size_t last = stop;
     while (last > begin && t[last - 1].kind == Token::Space)
         --last;
     st.kind = Statement::Query;
     st.text = textOf(whole, t, begin, last);
     out.push_back(std::move(st));
+    if (stop < end)
+        splitPiece(whole, t, stop, end, out, depth + 1);
 }
 
 } // namespace

@@ -26,8 +26,8 @@ std::string identifierName(const Token& t);
 struct Statement {
     enum Kind { Query, Use, Exec, NoOp } kind = Query;
     std::string text;             // Query: as written
-    std::string name;             // Use: database; Exec: procedure
-    std::vector<std::string> args;  // Exec: the arguments' texts (literals unquoted)
+    std::string name;             // Use: database; Exec: procedure; SET: its option
+    std::vector<std::string> args;  // Exec: the arguments' texts (literals unquoted); SET: its value
 };
 
 std::vector<Statement> splitBatch(std::string_view sql);

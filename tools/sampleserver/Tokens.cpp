@@ -2,7 +2,11 @@
 
 #include "Requests.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -129,9 +133,9 @@ void TokenWriter::returnValueInt(std::uint16_t ordinal, const std::string& name,
     out_.i32(value);
 }
 
-void TokenWriter::typeInfo(ColumnType type)
+void TokenWriter::typeInfo(const Column& column)
 {
-    switch (type) {
+    switch (column.type) {
     case ColumnType::Int:
         out_.u8(0x26);
         out_.u8(4);
@@ -150,7 +154,7 @@ void TokenWriter::typeInfo(ColumnType type)
         break;
     case ColumnType::NVarChar:
         out_.u8(0xE7);
-        out_.u16(std::uint16_t(kMaxNVarCharUnits * 2));
+        out_.u16(std::uint16_t(std::clamp<std::size_t>(column.length, 1, kMaxNVarCharUnits) * 2));
         out_.bytes(kCollation, 5);
         break;
     case ColumnType::VarBinary:
@@ -170,7 +174,7 @@ void TokenWriter::columnMetadata(const std::vector<Column>& columns)
         else
             out_.u16(0);
         out_.u16(0x0001 | 0x0008);  // nullable, updatability unknown
-        typeInfo(c.type);
+        typeInfo(c);
         out_.bVarchar(utf16Prefix(c.name, 128));
     }
 }
@@ -311,7 +315,8 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
             const std::size_t at = b.size();
             b.push_back(0);
             b.push_back(0);
-            const std::size_t units = appendUtf16le(b, utf16Prefix(text, kMaxNVarCharUnits));
+            const std::size_t max = std::clamp<std::size_t>(columns[i].length, 1, kMaxNVarCharUnits);
+            const std::size_t units = appendUtf16le(b, utf16Prefix(text, max));
             b[at] = std::uint8_t((units * 2) & 0xFF);
             b[at + 1] = std::uint8_t((units * 2) >> 8);
             break;

@@ -15,12 +15,16 @@ namespace velmora::tds {
 // Column types of our results.
 enum class ColumnType { Int, BigInt, Float, NVarChar, DateTime, VarBinary };
 
+constexpr std::size_t kMaxNVarCharUnits = 4000;  // nvarchar(4000)
+
 struct Column {
     std::string name;
     ColumnType type = ColumnType::NVarChar;
+    // NVarChar: the characters (UTF-16 units) it holds, as declared in the
+    // table (NVARCHAR(50)); a longer value, which SQL Server would never
+    // have stored, is cut to it.
+    std::size_t length = kMaxNVarCharUnits;
 };
-
-constexpr std::size_t kMaxNVarCharUnits = 4000;  // nvarchar(4000)
 constexpr std::size_t kMaxVarBinaryBytes = 8000;
 
 // The server collation: Korean_Wansung_CI_AS.
@@ -53,7 +57,7 @@ public:
 private:
     void message(std::uint8_t token, std::int32_t number, std::uint8_t state, std::uint8_t severity,
                  const std::string& text, const std::string& procName);
-    void typeInfo(ColumnType type);
+    void typeInfo(const Column& column);
 
     MessageWriter& out_;
     std::uint32_t version_;

@@ -93,6 +93,26 @@ std::optional<DateTime> parseDateTime(std::string_view t)
     if (t[i] != ' ' && t[i] != 'T')
         return std::nullopt;
     ++i;
+    // A 12-hour time: "오전"/"오후" or "AM"/"PM" before the time (as Korean
+    // Windows writes it) or "AM"/"PM" after it.
+    int half = -1;  // 0 morning, 1 afternoon
+    auto marker = [&](std::size_t at, std::size_t& length) {
+        const std::string_view rest = t.substr(at);
+        for (const auto& [text, value] : {std::pair<std::string_view, int>{"오전", 0}, {"오후", 1}, {"AM", 0},
+                                          {"PM", 1}, {"am", 0}, {"pm", 1}}) {
+            if (rest.substr(0, text.size()) == text) {
+                length = text.size();
+                return value;
+            }
+        }
+        return -1;
+    };
+    std::size_t length = 0;
+    if ((half = marker(i, length)) >= 0) {
+        i += length;
+        if (i < t.size() && t[i] == ' ')
+            ++i;
+    }
     if (!readNumber(t, i, 1, 2, dt.hour) || i >= t.size() || t[i] != ':')
         return std::nullopt;
     ++i;
@@ -119,6 +139,16 @@ std::optional<DateTime> parseDateTime(std::string_view t)
             }
             dt.millisecond = frac;
         }
+    }
+    if (half < 0 && i + 1 < t.size() && t[i] == ' ') {
+        const std::size_t at = i + 1;
+        if ((half = marker(at, length)) >= 0)
+            i = at + length;
+    }
+    if (half >= 0) {
+        if (dt.hour < 1 || dt.hour > 12)
+            return std::nullopt;
+        dt.hour = dt.hour % 12 + (half == 1 ? 12 : 0);
     }
     if (i != t.size() || dt.hour > 23 || dt.minute > 59 || dt.second > 59)
         return std::nullopt;

@@ -81,7 +81,10 @@ int main(int argc, char** argv)
     std::printf("velmora-sampleserver ready on %s:%u serving %s\n", listen.address.c_str(), unsigned(listen.port),
                 names.empty() ? "no databases" : names.c_str());
     std::fflush(stdout);
-    server.run(stopFd);
+    const bool allEnded = server.run(stopFd);
     std::printf("velmora-sampleserver stopped\n");
+    std::fflush(stdout);
+    if (!allEnded)
+        std::_Exit(0);  // a connection thread still runs: leave without tearing down what it uses
     return 0;
 }

@@ -63,6 +63,7 @@ std::vector<ClientStatement> clientStatements(const SampleServer& server)
 {
     const QString holeList = selectList(server, "A2011");
     const QString strainList = selectList(server, "B03");
+    const QString loadList = selectList(server, "B08");
     const QString baseDate = midnight(5).addSecs(10 * 3600).toString("yyyy-MM-dd HH:mm:ss");
     return {
         {"Sensor_ID", "select * from Area", {}},
@@ -85,6 +86,7 @@ std::vector<ClientStatement> clientStatements(const SampleServer& server)
         {"Sensor_ID", "Select * from Area where ID=?;", {QString("C")}},
         {"Sensor_ID", "Select * from Sensor_Type where ID=?;", {14}},
         {"Sensor_ID", "Select * from Position_Name where ID=?;", {11}},
+        {"ST_Data", "Select * from Area_A ORDER BY 날짜;", {}},
         {"ST_Data", "Select * from Area_B ORDER BY 날짜;", {}},
         {"ST_Data", "Select * from Area_C;", {}},
         {"ST_Data", "Select * from Area_C where 날짜 >= ? AND 날짜 <= ?;", {midnight(6), midnight(2)}},
@@ -92,6 +94,8 @@ std::vector<ClientStatement> clientStatements(const SampleServer& server)
         {"ST_Data", "Select 날짜" + holeList + " From Area_A where 날짜>=? order by 날짜;", {baseDate}},
         {"ST_Data", "Select 날짜" + holeList + " From Area_A where 날짜 >= ? AND 날짜 < ? order by 날짜;",
          {midnight(3), midnight(1)}},
+        {"ST_Data", "Select 날짜" + loadList + " from Area_B where 날짜 >= ? AND 날짜 <= ? ORDER BY 날짜;",
+         {midnight(4), midnight(2)}},
         {"ST_DataRaw", "Select 날짜" + strainList + " from Area_B where 날짜 >= ? AND 날짜 <= ? ORDER BY 날짜;",
          {midnight(4), midnight(2)}},
     };

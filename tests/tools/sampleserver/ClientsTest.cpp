@@ -49,8 +49,11 @@ std::vector<std::vector<QVariant>> tabRows(const QString& out, const QString& nu
 {
     std::vector<std::vector<QVariant>> rows;
     QStringList lines = out.split('\n');
+    // Statements without a result (USE) leave blank lines before it.
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
+    while (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
     if (lines.isEmpty())
         return rows;
     const QStringList names = lines.takeFirst().split('\t');
@@ -96,9 +99,14 @@ protected:
             a << "-D" << db;
         return a;
     }
-    QStringList isqlArgs(const QString& db) const
+    // isql prints the server's messages only when verbose, and then among
+    // the rows.
+    QStringList isqlArgs(const QString& db, bool verbose = false) const
     {
-        return {"-k", server->odbcConnectionString(db), "-b", "-v", "-x0x09", "-c"};
+        QStringList a{"-k", server->odbcConnectionString(db), "-b", "-x0x09", "-c"};
+        if (verbose)
+            a << "-v";
+        return a;
     }
 };
 
@@ -112,7 +120,7 @@ TEST_F(OtherClients, TsqlGetsSqlitesRows)
 
     for (const auto& s : clientStatements(*server)) {
         SCOPED_TRACE(s.sql.left(120).toStdString());
-        const ToolRun r = run("tsql", tsqlArgs(s.db), ("USE " + s.db + "\ngo\n" + withLiterals(s) + "\ngo\n").toUtf8());
+        const ToolRun r = run("tsql", tsqlArgs(""), ("USE " + s.db + "\ngo\n" + withLiterals(s) + "\ngo\n").toUtf8());
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         QStringList params;
         for (const auto& p : s.params)
@@ -146,7 +154,7 @@ TEST_F(OtherClients, IsqlGetsSqlitesRows)
 {
     for (const auto& s : clientStatements(*server)) {
         SCOPED_TRACE(s.sql.left(120).toStdString());
-        const ToolRun r = run("isql", isqlArgs(s.db), (withLiterals(s) + "\n").toUtf8());
+        const ToolRun r = run("isql", isqlArgs(""), ("USE " + s.db + "\n" + withLiterals(s) + "\n").toUtf8());
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         QStringList header;
         const auto got = tabRows(r.out, "", &header);
@@ -156,7 +164,7 @@ TEST_F(OtherClients, IsqlGetsSqlitesRows)
         QString why;
         EXPECT_TRUE(sameRows(got, sqliteRows(sampleFile(*server, s.db), s.sql, params), &why)) << why.toStdString();
     }
-    const ToolRun missing = run("isql", isqlArgs("ST_Data"), "EXEC sp_helpdb;\nUSE ST_DataRaw\nselect * from Area_Q\n");
+    const ToolRun missing = run("isql", isqlArgs("ST_Data", true), "EXEC sp_helpdb;\nUSE ST_DataRaw\nselect * from Area_Q\n");
     EXPECT_TRUE(missing.out.contains("ST_DataRaw\t")) << missing.out.toStdString();
     EXPECT_TRUE((missing.out + missing.err).contains("Invalid object name 'Area_Q'.")) << missing.out.toStdString();
     const ToolRun refused = run("isql", {"-k", server->odbcConnectionString("User", "0000", ""), "-b", "-v"}, "select 1\n");

@@ -126,16 +126,8 @@ OdbcResult OdbcClient::run(const QString& sql, const std::vector<OdbcParam>& par
         SQLFreeHandle(SQL_HANDLE_STMT, st);
         return result;
     }
-    SQLSMALLINT ncols = 0;
-    SQLNumResultCols(st, &ncols);
-    for (SQLSMALLINT c = 1; c <= ncols; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeColW(st, SQLUSMALLINT(c), name, 256, &nameLen, &type, &size, &digits, &nullable);
-        result.columns << fromWide(name, std::size_t(nameLen));
-        result.types.push_back(type);
-    }
+    readColumns(st, result);
+    const auto ncols = SQLSMALLINT(result.columns.size());
     while (ncols > 0) {
         rc = SQLFetch(st);
         if (rc == SQL_NO_DATA)
@@ -156,6 +148,44 @@ OdbcResult OdbcClient::run(const QString& sql, const std::vector<OdbcParam>& par
         }
         result.rows.push_back(std::move(row));
     }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return result;
+}
+
+void OdbcClient::readColumns(SQLHSTMT st, OdbcResult& result)
+{
+    SQLSMALLINT ncols = 0;
+    SQLNumResultCols(st, &ncols);
+    for (SQLSMALLINT c = 1; c <= ncols; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeColW(st, SQLUSMALLINT(c), name, 256, &nameLen, &type, &size, &digits, &nullable);
+        result.columns << fromWide(name, std::size_t(nameLen));
+        result.types.push_back(type);
+        result.sizes.push_back(size);
+    }
+}
+
+QString OdbcClient::currentCatalog()
+{
+    SQLWCHAR name[256] = {};
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(dbc_, SQL_ATTR_CURRENT_CATALOG, name, sizeof name, &length)))
+        return {};
+    return fromWide(name, std::size_t(length) / sizeof(SQLWCHAR));
+}
+
+OdbcResult OdbcClient::describe(const QString& sql)
+{
+    OdbcResult result;
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+    auto text = wide(sql);
+    if (!SQL_SUCCEEDED(SQLPrepareW(st, text.data(), SQL_NTS)))
+        result.error = diagnostics(SQL_HANDLE_STMT, st);
+    else
+        readColumns(st, result);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return result;
 }

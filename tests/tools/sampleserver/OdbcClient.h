@@ -24,6 +24,7 @@ struct OdbcError {
 struct OdbcResult {
     QStringList columns;
     std::vector<SQLSMALLINT> types;              // SQL data types
+    std::vector<SQLULEN> sizes;                  // column sizes (characters for texts)
     std::vector<std::vector<QVariant>> rows;     // null: invalid QVariant; else QString
     std::optional<OdbcError> error;
 };
@@ -42,7 +43,16 @@ public:
     // result of the last execution is returned).
     OdbcResult run(const QString& sql, const std::vector<OdbcParam>& params = {}, bool prepared = false, int times = 1);
 
+    // The database the driver believes current (from the server's notices).
+    QString currentCatalog();
+
+    // Prepares without executing and reads the result's columns, as a grid
+    // asks for them before the first execution.
+    OdbcResult describe(const QString& sql);
+
 private:
+    void readColumns(SQLHSTMT st, OdbcResult& result);
+
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;

@@ -44,6 +44,7 @@ TEST_F(SampleServerOdbc, ListsDatabasesAndSwitchesBetweenThem)
     for (const QString& db : names) {
         const auto use = c.run("USE " + db);
         EXPECT_FALSE(use.error) << db.toStdString();
+        EXPECT_EQ(c.currentCatalog(), db);
         const auto tables = c.run("select count(*) from sqlite_master where type = 'table'");
         ASSERT_FALSE(tables.error);
         EXPECT_EQ(tables.rows.at(0).at(0).toInt(), db == "Sensor_ID" ? 5 : 3) << db.toStdString();
@@ -52,6 +53,7 @@ TEST_F(SampleServerOdbc, ListsDatabasesAndSwitchesBetweenThem)
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->native, 911);
     EXPECT_TRUE(missing.error->message.contains("Database 'ST_Nothing' does not exist"));
+    EXPECT_EQ(c.currentCatalog(), "Sensor_ID");
 }
 
 TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
@@ -61,6 +63,7 @@ TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
     const auto types = c.run("select ID, Type, VMin, Unit from Sensor_Type order by ID");
     ASSERT_FALSE(types.error);
     EXPECT_EQ(types.types, (std::vector<SQLSMALLINT>{SQL_INTEGER, SQL_WVARCHAR, SQL_DOUBLE, SQL_WVARCHAR}));
+    EXPECT_EQ(types.sizes.at(1), 50u);  // NVARCHAR(50) as declared
     EXPECT_EQ(types.rows.at(0).at(1).toString(), "구조물경사계");
     EXPECT_EQ(types.rows.at(1).at(3).toString(), "με");
 
@@ -90,6 +93,20 @@ TEST_F(SampleServerOdbc, ColumnsAreTypedAndKoreanTextIsIntact)
     EXPECT_EQ(area.columns.value(0), "구역");
     ASSERT_EQ(area.rows.size(), 1u);
     EXPECT_EQ(area.rows[0][0].toString(), "B");
+
+    ASSERT_FALSE(c.run("USE ST_Data").error);
+    // Columns of a prepared statement before it has run.
+    const auto prepared = c.describe("Select 날짜, A2011011 as 지중경사00X from Area_A where 날짜 >= ? order by 날짜");
+    ASSERT_FALSE(prepared.error);
+    EXPECT_EQ(prepared.columns, (QStringList{"날짜", "지중경사00X"}));
+    EXPECT_EQ(prepared.types, (std::vector<SQLSMALLINT>{SQL_TYPE_TIMESTAMP, SQL_DOUBLE}));
+
+    // Column descriptions without rows, as freebcp asks for them.
+    const auto shape = c.run("SET FMTONLY ON select * from Area_C SET FMTONLY OFF");
+    ASSERT_FALSE(shape.error);
+    EXPECT_EQ(shape.columns, (QStringList{"날짜", "C0211011", "C0211012", "C1411011"}));
+    EXPECT_TRUE(shape.rows.empty());
+    EXPECT_FALSE(c.run("select * from Area_C").rows.empty());
 }
 
 // Every statement the client sends, with its parameters bound, against
@@ -121,17 +138,29 @@ TEST_F(SampleServerOdbc, ClientStatementsGiveSqlitesRows)
 // by "<", as on SQL Server.
 TEST_F(SampleServerOdbc, MidnightBoundsCompareAsDateTimes)
 {
+    // A midnight that has its reading (logger outages leave some out).
+    const QString end = sqliteRows(file(*server, "ST_Data"),
+                                   "select 날짜 from Area_A where 날짜 like '% 00:00:00' order by 날짜 desc limit 1 offset 2")
+                            .at(0)
+                            .at(0)
+                            .toString();
+    const QDateTime to = QDateTime::fromString(end, "yyyy-MM-dd HH:mm:ss");
+    const QDateTime from = to.addDays(-1);
+    const QStringList texts = {sqliteText(from), sqliteText(to)};
     OdbcClient c;
     ASSERT_FALSE(c.connect(server->odbcConnectionString("ST_Data")));
-    const std::vector<OdbcParam> range = {midnight(3), midnight(2)};
-    const auto inclusive = c.run("select count(*) from Area_A where 날짜 >= ? AND 날짜 <= ?", range);
-    const auto exclusive = c.run("select count(*) from Area_A where 날짜 >= ? AND 날짜 < ?", range);
+    const auto inclusive = c.run("select count(*) from Area_A where 날짜 >= ? AND 날짜 <= ?", {from, to});
+    const auto exclusive = c.run("select count(*) from Area_A where 날짜 >= ? AND 날짜 < ?", {from, to});
     ASSERT_FALSE(inclusive.error);
     ASSERT_FALSE(exclusive.error);
-    EXPECT_EQ(inclusive.rows[0][0].toInt(), 145);  // 144 readings of one day and the next midnight
-    EXPECT_EQ(exclusive.rows[0][0].toInt(), 144);
-    const auto first = c.run("select min(날짜) from Area_A where 날짜 >= ?", {midnight(2)});
-    EXPECT_TRUE(first.rows[0][0].toString().startsWith(midnight(2).toString("yyyy-MM-dd 00:00:00")));
+    const int all = sqliteRows(file(*server, "ST_Data"), "select count(*) from Area_A where 날짜 >= ? AND 날짜 <= ?", texts)
+                        .at(0)
+                        .at(0)
+                        .toInt();
+    EXPECT_EQ(inclusive.rows[0][0].toInt(), all);
+    EXPECT_EQ(exclusive.rows[0][0].toInt(), all - 1);
+    const auto first = c.run("select min(날짜) from Area_A where 날짜 >= ?", {to});
+    EXPECT_TRUE(first.rows[0][0].toString().startsWith(end)) << first.rows[0][0].toString().toStdString();
 }
 
 TEST_F(SampleServerOdbc, FailuresCarrySqlServersNumbers)
@@ -240,4 +269,26 @@ TEST(SampleServerFolders, StopsCleanlyOnSigtermWithClientsConnected)
     ASSERT_FALSE(busy.connect(server.odbcConnectionString("ST_Data")));
     ASSERT_FALSE(busy.run("select count(*) from Area_A").error);
     EXPECT_EQ(server.stop(5000), 0);
+}
+
+TEST_F(SampleServerOdbc, EveryTdsVersionFromSevenOneCarriesParametersAndHangul)
+{
+    for (const QString version : {"7.1", "7.2", "7.3", "7.4"}) {
+        SCOPED_TRACE(version.toStdString());
+        OdbcClient c;
+        ASSERT_FALSE(c.connect(server->odbcConnectionString("Sensor_ID", version)));
+        const auto names = c.run("Select 센서명 from Sensor_Info where 센서코드 = ? or 센서명 = ? order by 센서코드",
+                                 {QString("B0811010"), QString("균열_C01")});
+        ASSERT_FALSE(names.error) << names.error->message.toStdString();
+        ASSERT_EQ(names.rows.size(), 2u);
+        EXPECT_EQ(names.rows[0][0].toString(), "하중_B01_R");
+        EXPECT_EQ(names.rows[1][0].toString(), "균열_C01");
+        ASSERT_FALSE(c.run("USE ST_Data").error);
+        const auto day = c.run("select count(*) from Area_A where 날짜 >= ? AND 날짜 < ?", {midnight(2), midnight(1)}, true);
+        ASSERT_FALSE(day.error);
+        EXPECT_EQ(day.rows.at(0).at(0).toString(),
+                  sqliteRows(file(*server, "ST_Data"), "select count(*) from Area_A where 날짜 >= ? AND 날짜 < ?",
+                             {sqliteText(midnight(2)), sqliteText(midnight(1))})[0][0]
+                      .toString());
+    }
 }

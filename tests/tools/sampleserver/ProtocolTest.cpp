@@ -23,7 +23,10 @@ TEST(SampleServerSql, BatchesSplitIntoTheStatementsThisServerAnswers)
         {"USE ST_Data; select 1", {{Statement::Use, "ST_Data"}, {Statement::Query, "select 1"}}},
         {"use [ST_DataRaw] select 2", {{Statement::Use, "ST_DataRaw"}, {Statement::Query, "select 2"}}},
         {"SET TEXTSIZE 2147483647 SET ANSI_NULLS ON select ';' as x",
-         {{Statement::NoOp, ""}, {Statement::NoOp, ""}, {Statement::Query, "select ';' as x"}}},
+         {{Statement::NoOp, "TEXTSIZE"}, {Statement::NoOp, "ANSI_NULLS"}, {Statement::Query, "select ';' as x"}}},
+        {"SET FMTONLY ON select * from Area_C SET FMTONLY OFF",
+         {{Statement::NoOp, "FMTONLY"}, {Statement::Query, "select * from Area_C"}, {Statement::NoOp, "FMTONLY"}}},
+        {"UPDATE t SET a = 1", {{Statement::Query, "UPDATE t SET a = 1"}}},
         {"EXEC sp_helpdb;", {{Statement::Exec, "sp_helpdb"}}},
         {"exec master.dbo.sp_helpdb N'ST_Data'", {{Statement::Exec, "sp_helpdb"}}},
         {"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION", {{Statement::NoOp, ""}}},
@@ -75,7 +78,10 @@ TEST(SampleServerValues, DateTimesKeepTheirSharedTextForm)
         {"2024-02-29", "2024-02-29 00:00:00"},
         {"2026-02-29", nullptr},
         {"2026-12-10 24:00:00", nullptr},
-        {"2026-12-10 10:00 PM", nullptr},
+        {"2026-12-10 10:00 PM", "2026-12-10 22:00:00"},
+        {"2026-12-10 오전 12:05:00", "2026-12-10 00:05:00"},
+        {"2026-12-10 오후 3:04:05", "2026-12-10 15:04:05"},
+        {"2026-12-10 13:00 PM", nullptr},
         {"B0811013", nullptr},
     };
     for (const auto& k : cases) {

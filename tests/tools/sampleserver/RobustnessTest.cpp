@@ -172,6 +172,9 @@ TEST_F(SampleServerRobustness, MalformedInputEndsOnlyItsConnection)
          "type changed"},
         {"unknown procedure", cat(login, buildPackets(Rpc, unknownProc)), false,
          "Could not find stored procedure 'sp_nothing'."},
+        {"server cursor by number",
+         cat(login, buildPackets(Rpc, {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 2, 0, 0, 0})),
+         false, "Could not find stored procedure 'sp_cursoropen'."},
         {"pre-login after login", cat(login, buildPackets(PreLogin, Bytes(6, 0xFF))), false, "pre-login after"},
     };
     for (const auto& k : cases) {
@@ -227,4 +230,19 @@ TEST_F(SampleServerRobustness, CancelledResultsLeaveTheConnectionUsable)
         ASSERT_FALSE(r.error) << r.error->message.toStdString();
         EXPECT_GT(r.rows.size(), 19u * 144u);
     }
+}
+
+TEST(SampleServerStop, SigtermEndsEvenAStatementThatNeverFinishes)
+{
+    SampleServer server;
+    RawConnection c(server.address());
+    ASSERT_TRUE(c.connected());
+    c.send(buildPackets(Login7, buildLogin7("User", "7391", "", kTds74)));
+    ASSERT_FALSE(c.readMessage().empty());
+    c.send(buildPackets(SqlBatch, buildSqlBatch("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                                                "SELECT count(*) FROM n")));
+    ::usleep(300 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.stop(5000), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
