@@ -404,6 +404,16 @@ std::string toSqlite(std::string_view tsql, const SessionVariables& vars)
             } else {
                 out.append(tok.text);
             }
+        } else if (tok.kind == Token::Quoted && tok.text[0] == '[') {
+            // [name]] with a bracket] becomes "name] with a bracket]": SQLite
+            // knows brackets but not the doubled closing bracket.
+            out += '"';
+            for (const char c : identifierName(tok)) {
+                out += c;
+                if (c == '"')
+                    out += '"';
+            }
+            out += '"';
         } else if (tok.kind == Token::Word && equalsIgnoreCase(tok.text, "ISNULL")) {
             out += "IFNULL";
         } else if (tok.kind == Token::Word && equalsIgnoreCase(tok.text, "LEN")) {

@@ -51,7 +51,8 @@ TEST(SampleServerSql, TsqlFormsAreRewrittenForSqlite)
     const std::pair<const char*, const char*> cases[] = {
         {"select * from Area where 지역 = N'1단면B'", "select * from Area where 지역 = '1단면B'"},
         {"SELECT TOP 5 * FROM dbo.Area_A ORDER BY 날짜;", "SELECT * FROM Area_A ORDER BY 날짜 LIMIT 5"},
-        {"select top (2) 날짜 from [dbo].[Area_B]", "select 날짜 from [Area_B] LIMIT 2"},
+        {"select top (2) 날짜 from [dbo].[Area_B]", "select 날짜 from \"Area_B\" LIMIT 2"},
+        {"select [수위계 [1]]] as [a\"b] from t", "select \"수위계 [1]\" as \"a\"\"b\" from t"},
         {"select * from Area_A where 날짜 >= '2026-12-10 00:00:00.000'",
          "select * from Area_A where 날짜 >= '2026-12-10 00:00:00'"},
         {"select * from Area_A where 날짜 < '2026-12-10'", "select * from Area_A where 날짜 < '2026-12-10 00:00:00'"},
