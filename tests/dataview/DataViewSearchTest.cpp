@@ -137,7 +137,7 @@ protected:
 
 const QStringList areaAAll{QStringLiteral("날짜"),        QStringLiteral("경사계 X"),   QStringLiteral("경사계 Y"),
                            QStringLiteral("변형률계 'S1'; --"), QStringLiteral("수위계 합"),   QStringLiteral("수위계 \"1호\""),
-                           QStringLiteral("수위계 3"),     QStringLiteral("수위계 99"),  QStringLiteral("A0801011"),
+                           QStringLiteral("수위계 [3]"),     QStringLiteral("수위계 99"),  QStringLiteral("A0801011"),
                            QStringLiteral("경사계9 X"),    QStringLiteral("균열계 12"),  QStringLiteral("균열계 1"),
                            QStringLiteral("Hole X-1 x"),   QStringLiteral("Hole X-2 x"), QStringLiteral("내공 3"),
                            QStringLiteral("미등록 타입")};
@@ -201,7 +201,7 @@ TEST_F(DataViewSearch, TypeTwentyTurnsTheSecondAxisXIntoY)
     EXPECT_EQ(headers(w), (QStringList{QStringLiteral("날짜"), QStringLiteral("Hole X-1 x"), QStringLiteral("Hole Y-2 x")}));
     searchA(w, QStringLiteral("지하수위계"));
     EXPECT_EQ(headers(w), (QStringList{QStringLiteral("날짜"), QStringLiteral("수위계 합"), QStringLiteral("수위계 \"1호\""),
-                                       QStringLiteral("수위계 3"), QStringLiteral("수위계 99")}));
+                                       QStringLiteral("수위계 [3]"), QStringLiteral("수위계 99")}));
     w->close();
 }
 
@@ -248,7 +248,7 @@ TEST_F(DataViewSearch, ColumnDetailsDecodeTheEnteredColumn)
         {"수위계 합", {a, QStringLiteral("지하수위계"), QStringLiteral("P-1"), QStringLiteral("수위계 합"), QStringLiteral("통합")}},
         {"경사계9 X", {a, QStringLiteral("경사계"), QStringLiteral("P-1"), QStringLiteral("경사계9 X"), QStringLiteral("X축")}},
         {"내공 3", {a, QStringLiteral("내공변위계"), QStringLiteral("P-1"), QStringLiteral("내공 3"), QStringLiteral("Y축")}},
-        {"수위계 3", {a, QStringLiteral("지하수위계"), QStringLiteral("P-1"), QStringLiteral("수위계 3"), QStringLiteral("3 포트")}},
+        {"수위계 [3]", {a, QStringLiteral("지하수위계"), QStringLiteral("P-1"), QStringLiteral("수위계 [3]"), QStringLiteral("3 포트")}},
         // Look-ups that find nothing fall back.
         {"수위계 99", {a, QStringLiteral("지하수위계"), QStringLiteral("홀 지정없음"), QStringLiteral("수위계 99"), QStringLiteral("1 포트")}},
         {"미등록 타입", {a, QStringLiteral("센서타입 오류"), QStringLiteral("P-1"), QStringLiteral("미등록 타입"), QStringLiteral("1 포트")}},

@@ -25,7 +25,7 @@ CREATE TABLE Sensor_Name (ID INTEGER, 지역_ID NVARCHAR(10), 센서명 NVARCHAR
 CREATE TABLE Sensor_Info (센서코드 NVARCHAR(10), 센서명 NVARCHAR(50));
 INSERT INTO Sensor_Info VALUES
   ('A1401011','균열계 12'),('A1401012','균열계 1'),
-  ('a0501011','수위계 "1호"'),('A0501010','수위계 합'),('A0501013','수위계 3'),
+  ('a0501011','수위계 "1호"'),('A0501010','수위계 합'),('A0501013','수위계 [3]'),
   ('A0201011','경사계 X'),('A0201012','경사계 Y'),
   ('A2001011','Hole X-1 x'),('A2001012','Hole X-2 x'),
   ('A0301011','변형률계 ''S1''; --'),
