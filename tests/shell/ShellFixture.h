@@ -2,6 +2,7 @@
 // A main window over a registry file in a temporary folder, with the login
 // dialog beside it as the program entry makes them.
 
+#include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
@@ -36,6 +37,10 @@ protected:
     {
         form = std::make_unique<TMainForm>();
         FPassword = new TFPassword(form.get());
+        // A confirmed login dialog connects; no test here has a server, so
+        // a connect must give up quickly whatever address was typed.
+        for (auto* c : {form->SensorIDConnection, form->DBConnection, form->RawDBConnection})
+            c->setLoginTimeout(1);
         return *form;
     }
 
