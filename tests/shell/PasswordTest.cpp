@@ -60,6 +60,7 @@ void answer(End end, int period = -1, std::function<void(TFPassword&)> edit = {}
 TEST_F(ShellTest, LoginSetsTheRefreshPeriod)
 {
     TMainForm& f = makeForm();
+    connectsGiveUpQuickly();
     const struct {
         int minutes;
         int interval;
@@ -82,6 +83,7 @@ TEST_F(ShellTest, LoginSetsTheRefreshPeriod)
 TEST_F(ShellTest, LoginCopiesTheTextsExactlyAsTyped)
 {
     TMainForm& f = makeForm();
+    connectsGiveUpQuickly();
     std::vector<QString> shownTexts;
     answer(End::Login, -1, [&](TFPassword& p) {
         // The connect command filled the three edits from the settings.
@@ -105,6 +107,7 @@ TEST_F(ShellTest, LoginCopiesTheTextsExactlyAsTyped)
 TEST_F(ShellTest, CancelEscapeAndCloseBoxChangeNothing)
 {
     TMainForm& f = makeForm();
+    connectsGiveUpQuickly();
     answer(End::Login, 3);
     f.Server_ConnectClick();
     ASSERT_EQ(f.Interval_Timer->interval(), 180000);
