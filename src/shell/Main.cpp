@@ -87,8 +87,16 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
 
 TMainForm::~TMainForm()
 {
-    if (MainForm == this)
-        MainForm = nullptr;
+    if (MainForm != this)
+        return;
+    // Every window the globals name dies with the main window.
+    MainForm = nullptr;
+    if (FPassword && FPassword->parent() == this)
+        FPassword = nullptr;
+    FChartView = nullptr;
+    FDataView = nullptr;
+    FStatus = nullptr;
+    FSumChartView = nullptr;
 }
 
 void TMainForm::buildLayout()

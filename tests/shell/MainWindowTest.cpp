@@ -290,19 +290,6 @@ TEST_F(ShellTest, RefreshTickPicksTheBoardOpenedLast)
     EXPECT_TRUE(recorder().shown.empty());
 }
 
-namespace {
-// A child window that counts its close steps.
-class CountingChild : public ChildForm {
-public:
-    explicit CountingChild(int& closes) : ChildForm(QStringLiteral("FCounting")), closes_(closes) {}
-
-protected:
-    void FormClose() override { ++closes_; }
-
-private:
-    int& closes_;
-};
-} // namespace
 
 TEST_F(ShellTest, ExitDestroysChildrenWithoutTheirCloseSteps)
 {

@@ -60,6 +60,7 @@ void answer(End end, int period = -1, std::function<void(TFPassword&)> edit = {}
 TEST_F(ShellTest, LoginSetsTheRefreshPeriod)
 {
     TMainForm& f = makeForm();
+    connectsGiveUpQuickly();
     const struct {
         int minutes;
         int interval;
@@ -82,18 +83,19 @@ TEST_F(ShellTest, LoginSetsTheRefreshPeriod)
 TEST_F(ShellTest, LoginCopiesTheTextsExactlyAsTyped)
 {
     TMainForm& f = makeForm();
+    connectsGiveUpQuickly();
     std::vector<QString> shownTexts;
     answer(End::Login, -1, [&](TFPassword& p) {
         // The connect command filled the three edits from the settings.
         shownTexts = {p.Server1->text(), p.ElEdit1->text(), p.ElEdit2->text()};
         EXPECT_EQ(p.ElEdit2->echoMode(), QLineEdit::Normal) << "the password shows in clear text";
-        p.Server1->setText(" 192.168.0.7 ");
+        p.Server1->setText(" 127.255.255.254 ");
         p.ElEdit1->setText(u8("관리자"));
         p.ElEdit2->setText("pa;ss ");
     });
     f.Server_ConnectClick();
     EXPECT_EQ(shownTexts, (std::vector<QString>{"0.0.0.0", "User", "7391"}));
-    EXPECT_EQ(f.ServerAddress, " 192.168.0.7 ");
+    EXPECT_EQ(f.ServerAddress, " 127.255.255.254 ");
     EXPECT_EQ(f.UserID, u8("관리자"));
     EXPECT_EQ(f.LoginPassword, "pa;ss ");
 
@@ -105,6 +107,7 @@ TEST_F(ShellTest, LoginCopiesTheTextsExactlyAsTyped)
 TEST_F(ShellTest, CancelEscapeAndCloseBoxChangeNothing)
 {
     TMainForm& f = makeForm();
+    connectsGiveUpQuickly();
     answer(End::Login, 3);
     f.Server_ConnectClick();
     ASSERT_EQ(f.Interval_Timer->interval(), 180000);

@@ -2,7 +2,9 @@
 // A main window over a registry file in a temporary folder, with the login
 // dialog beside it as the program entry makes them.
 
+#include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
+#include "shell/ChildForm.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
 
@@ -11,6 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A child window that counts its close steps.
+class CountingChild : public ChildForm {
+public:
+    explicit CountingChild(int& closes) : ChildForm(QStringLiteral("FCounting")), closes_(closes) {}
+
+protected:
+    void FormClose() override { ++closes_; }
+
+private:
+    int& closes_;
+};
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -37,6 +51,14 @@ protected:
         form = std::make_unique<TMainForm>();
         FPassword = new TFPassword(form.get());
         return *form;
+    }
+
+    // For tests without a server: a connect that a confirmed login dialog
+    // starts gives up quickly, whatever address was typed.
+    void connectsGiveUpQuickly()
+    {
+        for (auto* c : {form->SensorIDConnection, form->DBConnection, form->RawDBConnection})
+            c->setLoginTimeout(1);
     }
 
     // A registry object with the given key open (created when missing).

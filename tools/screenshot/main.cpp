@@ -4,24 +4,56 @@
 //                             connect command fills it, without blocking
 //   VELMORA_SHOW_CHILDREN=1   opens a chart, a data search and the
 //                             displacement window; =2 also maximizes the last
+//   VELMORA_CONNECT=address   connects to the server there with the stored
+//                             login and opens a status board, as a confirmed
+//                             login dialog does
 //   VELMORA_SHOW_SECONDS=n    how long to stay (default 5)
 
+#include "platform/core/Prompts.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 
+namespace {
+
+// Nothing may block the pictures: messages go to the log, dialogs are shown
+// without waiting and answered with Cancel.
+class LoggingPrompts : public velmora::Prompts {
+public:
+    void message(const QString& text) override { qWarning("message: %s", qUtf8Printable(text)); }
+    void error(const QString& text) override { qWarning("error: %s", qUtf8Printable(text)); }
+    int exec(QDialog& dialog) override
+    {
+        dialog.show();
+        return QDialog::Rejected;
+    }
+    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override { return {}; }
+    void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::installPrompts(std::make_unique<LoggingPrompts>());
     QApplication::setApplicationName(QStringLiteral("VelmoraClient"));
     TMainForm window;
     FPassword = new TFPassword(&window);
     window.show();
+    const QString address = qEnvironmentVariable("VELMORA_CONNECT");
+    if (!address.isEmpty()) {
+        window.ServerAddress = address;
+        window.ConnectServer();
+        if (window.ServerConnected)
+            window.Status_ViewClick();
+    }
     if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {
         window.Chart_ViewExecute();
         window.Data_ViewExecute();
@@ -38,5 +70,7 @@ int main(int argc, char** argv)
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("VELMORA_SHOW_SECONDS", &ok);
     QTimer::singleShot((ok ? seconds : 5) * 1000, &app, &QCoreApplication::quit);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    velmora::installPrompts(nullptr);
+    return code;
 }

@@ -25,4 +25,15 @@ shot main-window QT_QPA_PLATFORM=xcb
 shot login-dialog QT_QPA_PLATFORM=xcb VELMORA_SHOW_LOGIN=1
 shot child-windows QT_QPA_PLATFORM=xcb VELMORA_SHOW_CHILDREN=1
 shot child-maximized QT_QPA_PLATFORM=xcb VELMORA_SHOW_CHILDREN=2
+# Connected to the sample server, when the build has one.
+server=$(find "$build/tools" -type f -name velmora-sampleserver -perm -u+x 2>/dev/null | head -n 1)
+generator=$(find "$build/tools" -type f -name velmora-samplegen -perm -u+x 2>/dev/null | head -n 1)
+if [ -n "$server" ] && [ -n "$generator" ]; then
+  "$generator" --out "$scratch/data" --days 14 >/dev/null
+  "$server" --data "$scratch/data" --address 127.0.0.1 --port 1544 >"$scratch/server.log" 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  sleep 1
+  shot connected QT_QPA_PLATFORM=xcb VELMORA_CONNECT=127.0.0.1
+fi
 echo "screenshots in $out"
