@@ -18,7 +18,9 @@ generator=$(tool velmora-samplegen)
 server_pid=""
 if [ -n "$server" ] && [ -n "$generator" ]; then
   data=$root/sample-data
-  if [ ! -f "$data/.complete" ]; then
+  # The readings end when they are generated: make them anew once they are
+  # more than a day old, so that the last seven days always hold data.
+  if [ ! -f "$data/.complete" ] || [ -n "$(find "$data/.complete" -mmin +1440)" ]; then
     echo "run: generating the sample installation into $data"
     rm -rf "$data"
     mkdir -p "$data"

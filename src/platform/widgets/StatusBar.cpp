@@ -39,7 +39,7 @@ StatusBar::StatusBar(const std::vector<PanelSpec>& panels, QWidget* parent) : QS
     for (std::size_t i = 0; i < panels.size(); ++i) {
         Panel p{panels[i], {}, nullptr, nullptr};
         QWidget* w = nullptr;
-        if (p.spec.kind == PanelKind::Progress) {
+        if (p.shape.kind == PanelKind::Progress) {
             p.bar = new QProgressBar(strip);
             p.bar->setRange(0, 100);
             p.bar->setValue(0);
@@ -54,7 +54,7 @@ StatusBar::StatusBar(const std::vector<PanelSpec>& panels, QWidget* parent) : QS
             w = p.label;
         }
         w->setObjectName(QStringLiteral("Panel%1").arg(i));
-        strip->items.emplace_back(w, p.spec.width);
+        strip->items.emplace_back(w, p.shape.width);
         panels_.push_back(p);
     }
     // Permanent, so that a status tip never hides the panels.
@@ -70,12 +70,12 @@ const StatusBar::Panel& StatusBar::at(int index) const
 
 int StatusBar::panelWidth(int index) const
 {
-    return at(index).spec.width;
+    return at(index).shape.width;
 }
 
 StatusBar::PanelKind StatusBar::panelKind(int index) const
 {
-    return at(index).spec.kind;
+    return at(index).shape.kind;
 }
 
 QString StatusBar::panelText(int index) const

@@ -34,7 +34,7 @@ public:
 
 private:
     struct Panel {
-        PanelSpec spec;
+        PanelSpec shape;
         QString text;
         QLabel* label = nullptr;
         QProgressBar* bar = nullptr;
