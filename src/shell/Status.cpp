@@ -64,9 +64,10 @@ QGroupBox* groupBox(QWidget* page, const QString& name, const QString& caption, 
     g->setGeometry(x, y, w, h);
     g->setAlignment(Qt::AlignHCenter);
     g->setStyleSheet(QStringLiteral(
-        "QGroupBox#%1 { border: 1px solid palette(mid); border-radius: 6px; margin-top: 8px; }"
+        "QGroupBox#%1 { border: 1px solid palette(mid); border-radius: 6px; margin-top: 8px;"
+        " font: bold 13px Tahoma; }"
         "QGroupBox#%1::title { subcontrol-origin: margin; subcontrol-position: top center; padding: 0 4px;"
-        " color: palette(highlight); font: bold 13px Tahoma; }")
+        " color: palette(highlight); }")
                          .arg(name));
     return g;
 }
