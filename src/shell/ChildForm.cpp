@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QStyle>
 
 QString ChildForm::uniqueChildName(const QString& layoutName)
 {
@@ -32,8 +33,24 @@ ChildForm::ChildForm(const QString& layoutName)
 
 void ChildForm::create()
 {
+    placeCascaded();
     show();
     velmora::runGuarded([this] { FormCreate(); });
+}
+
+void ChildForm::placeCascaded()
+{
+    // New child windows open cascaded from the top-left corner of the frame,
+    // one caption lower and further right than the one before, and start again
+    // at the corner after a few steps, so that none opens off the visible area.
+    if (!MainForm || !MainForm->mdiArea())
+        return;
+    int others = 0;
+    for (QMdiSubWindow* w : MainForm->openChildren())
+        others += w != this ? 1 : 0;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 4;
+    const int n = others % 8;
+    move(step * n, step * n);
 }
 
 void ChildForm::closeEvent(QCloseEvent* event)

@@ -27,6 +27,8 @@ public:
 
 protected:
     virtual void FormCreate() {}
+    // Puts a new window at its place in the cascade of open windows.
+    void placeCascaded();
     // The close step; the window is freed after it.
     virtual void FormClose() {}
     void closeEvent(QCloseEvent* event) override;

@@ -195,6 +195,14 @@ TEST_F(ShellTest, ChartWindowsOpenAsNewInstancesWithTheNamingRule)
     EXPECT_EQ(FChartView->windowTitle(), u8("챠트 보기"));
     EXPECT_TRUE(FChartView->testAttribute(Qt::WA_DeleteOnClose));
 
+    // They open cascaded from the frame's top-left corner, each a step
+    // further down and right, none beyond it.
+    const auto cascade = f.mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    EXPECT_EQ(cascade[0]->pos(), QPoint(0, 0));
+    EXPECT_GT(cascade[1]->pos().x(), 0);
+    EXPECT_EQ(cascade[1]->pos().x(), cascade[1]->pos().y());
+    EXPECT_EQ(cascade[2]->pos(), cascade[1]->pos() * 2);
+
     // A closed window's plain name is free again at once; gaps are filled
     // from 1 upward.
     first->close();
