@@ -4,6 +4,7 @@
 //
 //   datasearch_shot --address 127.0.0.1 --port 1544 --out shot.png [--type All] [--column 3]
 
+#include "BenchConnect.h"
 #include "dataview/DataView.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
@@ -37,17 +38,7 @@ int main(int argc, char** argv)
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     TMainForm main;
     MainForm = &main;
-    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
-                                      "Data Source=%1,%2\\ZELVIK_STATION")
-                           .arg(p.value("address"), p.value("port"));
-    const std::pair<velmora::data::Connection*, const char*> connections[] = {
-        {main.SensorIDConnection, "Sensor_ID"}, {main.DBConnection, "ST_Data"}, {main.RawDBConnection, "ST_DataRaw"}};
-    for (auto [c, db] : connections) {
-        c->setConnectionString(cs);
-        c->open();
-        c->setDefaultDatabase(QString::fromLatin1(db));
-    }
-    main.DBReady = main.ServerConnected = true;
+    connectMainForm(main, p.value("address"), p.value("port"));
     main.resize(1200, 760);
     main.show();
 

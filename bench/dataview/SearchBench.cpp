@@ -7,6 +7,7 @@
 // Prints one line per measurement, the data statement and its period (start
 // day, day after the end day), so that another client can fetch the same rows.
 
+#include "BenchConnect.h"
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
 #include "platform/core/Prompts.h"
@@ -71,17 +72,7 @@ int main(int argc, char** argv)
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     TMainForm main;
     MainForm = &main;
-    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
-                                      "Data Source=%1,%2\\ZELVIK_STATION")
-                           .arg(p.value("address"), p.value("port"));
-    const std::pair<velmora::data::Connection*, const char*> connections[] = {
-        {main.SensorIDConnection, "Sensor_ID"}, {main.DBConnection, "ST_Data"}, {main.RawDBConnection, "ST_DataRaw"}};
-    for (auto [c, db] : connections) {
-        c->setConnectionString(cs);
-        c->open();
-        c->setDefaultDatabase(QString::fromLatin1(db));
-    }
-    main.DBReady = main.ServerConnected = true;
+    connectMainForm(main, p.value("address"), p.value("port"));
 
     auto* w = new TFDataView(&app);
     w->create();

@@ -87,7 +87,7 @@ TEST(ResultSet, ValuesNullsAndConversions)
 TEST(ResultSet, SortPermutesTheOrderOnly)
 {
     struct Case {
-        const char* spec;
+        const char* keys;
         std::vector<std::int64_t> ids;
     } cases[] = {
         {"ID ASC", {0, 1, 2, 3}},
@@ -99,8 +99,8 @@ TEST(ResultSet, SortPermutesTheOrderOnly)
     };
     ResultSet r = areaRows();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        r.sort(QString::fromUtf8(c.spec));
+        SCOPED_TRACE(c.keys);
+        r.sort(QString::fromUtf8(c.keys));
         EXPECT_EQ(ids(r), c.ids);
     }
     EXPECT_EQ(r.columns[0].integers, (std::vector<std::int64_t>{3, 1, 2, 0}));

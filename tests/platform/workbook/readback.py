@@ -17,11 +17,11 @@ import re
 import sys
 
 
-def pick(count, spec):
-    if spec is None:
+def pick(count, wanted):
+    if wanted is None:
         return list(range(count))
     out = []
-    for part in spec.split(","):
+    for part in wanted.split(","):
         i = int(part)
         if i < 0:
             i += count
@@ -30,7 +30,7 @@ def pick(count, spec):
     return out
 
 
-def read_xlsx(path, spec):
+def read_xlsx(path, wanted):
     import openpyxl
     book = openpyxl.load_workbook(path, read_only=False)
     sheets = []
@@ -39,7 +39,7 @@ def read_xlsx(path, spec):
         header = [c.value for c in rows[0]] if rows else []
         data = rows[1:]
         listed = {}
-        for i in pick(len(data), spec):
+        for i in pick(len(data), wanted):
             cells = []
             for c in data[i]:
                 v = c.value
@@ -59,7 +59,7 @@ def read_xlsx(path, spec):
     return sheets
 
 
-def read_xls(path, spec):
+def read_xls(path, wanted):
     import xlrd
     book = xlrd.open_workbook(path, formatting_info=True)
     sheets = []
@@ -67,7 +67,7 @@ def read_xls(path, spec):
         header = ws.row_values(0) if ws.nrows else []
         bold = ws.nrows > 0 and all(book.font_list[book.xf_list[c.xf_index].font_index].bold for c in ws.row(0))
         listed = {}
-        for i in pick(max(ws.nrows - 1, 0), spec):
+        for i in pick(max(ws.nrows - 1, 0), wanted):
             cells = []
             for c in ws.row(i + 1):
                 xf = book.xf_list[c.xf_index]
@@ -121,25 +121,25 @@ class HtmlTables(html.parser.HTMLParser):
             self.heading += data
 
 
-def text_sheets(names, tables, spec):
+def text_sheets(names, tables, wanted):
     sheets = []
     for name, rows in zip(names, tables):
         header, data = (rows[0], rows[1:]) if rows else ([], [])
         listed = {i: [[v if v != "" else None, "s" if v != "" else "", "", ""] for v in data[i]]
-                  for i in pick(len(data), spec)}
+                  for i in pick(len(data), wanted)}
         sheets.append({"name": name, "dataRows": len(data), "header": header, "headerBold": True,
                        "rows": listed, "widths": []})
     return sheets
 
 
-def read_html(path, spec):
+def read_html(path, wanted):
     with open(path, encoding="utf-8") as f:
         parser = HtmlTables()
         parser.feed(f.read())
-    return text_sheets(parser.names, parser.tables, spec)
+    return text_sheets(parser.names, parser.tables, wanted)
 
 
-def read_rtf(path, spec):
+def read_rtf(path, wanted):
     with open(path, encoding="ascii") as f:
         text = f.read()
     text = re.sub(r"\{\\fonttbl(\{[^{}]*\}|[^{}])*\}", "", text)
@@ -174,21 +174,21 @@ def read_rtf(path, spec):
             current += m.group(4)
         elif m.group(6) is not None:
             current += m.group(6)
-    return text_sheets(names, tables, spec)
+    return text_sheets(names, tables, wanted)
 
 
 def main():
     path = sys.argv[1]
-    spec = sys.argv[sys.argv.index("--rows") + 1] if "--rows" in sys.argv else None
+    wanted = sys.argv[sys.argv.index("--rows") + 1] if "--rows" in sys.argv else None
     lower = path.lower()
     if lower.endswith("xlsx"):
-        sheets = read_xlsx(path, spec)
+        sheets = read_xlsx(path, wanted)
     elif lower.endswith(".htm") or lower.endswith("html"):
-        sheets = read_html(path, spec)
+        sheets = read_html(path, wanted)
     elif lower.endswith(".rtf"):
-        sheets = read_rtf(path, spec)
+        sheets = read_rtf(path, wanted)
     else:
-        sheets = read_xls(path, spec)
+        sheets = read_xls(path, wanted)
     json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False, default=str)
 
 
