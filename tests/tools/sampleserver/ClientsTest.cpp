@@ -187,10 +187,10 @@ TEST_F(OtherClients, PymssqlGetsSqlitesRows)
         }
         cases.append(QJsonObject{{"db", s.db}, {"sql", s.sql}, {"params", params}});
     }
-    const QJsonObject spec{{"server", server->address()}, {"port", server->port()}, {"user", server->user()},
+    const QJsonObject job{{"server", server->address()}, {"port", server->port()}, {"user", server->user()},
                            {"password", server->password()}, {"dataDir", server->dataDir()}, {"cases", cases}};
     const ToolRun r = run("/usr/bin/python3", {QString(VELMORA_SOURCE_DIR) + "/tests/tools/sampleserver/pymssql_compare.py"},
-                      QJsonDocument(spec).toJson());
+                      QJsonDocument(job).toJson());
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QString("checked %1 statements").arg(cases.size()))) << r.out.toStdString();
 }

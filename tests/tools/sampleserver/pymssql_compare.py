@@ -28,17 +28,17 @@ def same(client, ref):
 
 
 def main():
-    spec = json.load(sys.stdin)
+    job = json.load(sys.stdin)
     failures = []
-    conn = pymssql.connect(server=spec["server"], port=spec["port"], user=spec["user"],
-                           password=spec["password"], autocommit=True)
+    conn = pymssql.connect(server=job["server"], port=job["port"], user=job["user"],
+                           password=job["password"], autocommit=True)
     cur = conn.cursor()
     cur.execute("EXEC sp_helpdb;")
     names = sorted(r[0] for r in cur.fetchall())
     if names != ["ST_Data", "ST_DataRaw", "Sensor_ID"]:
         failures.append("sp_helpdb: %r" % names)
     checked = 0
-    for case in spec["cases"]:
+    for case in job["cases"]:
         cur.execute("USE " + case["db"])
         params = case["params"]
         sql = case["sql"]
@@ -47,7 +47,7 @@ def main():
         else:
             cur.execute(sql)
         got = cur.fetchall()
-        ref_db = sqlite3.connect("file:%s/%s.sqlite?mode=ro" % (spec["dataDir"], case["db"]), uri=True)
+        ref_db = sqlite3.connect("file:%s/%s.sqlite?mode=ro" % (job["dataDir"], case["db"]), uri=True)
         want = ref_db.execute(sql, [param(p, True) for p in params]).fetchall()
         ref_db.close()
         if not want:
@@ -71,7 +71,7 @@ def main():
     conn.close()
 
     try:
-        pymssql.connect(server=spec["server"], port=spec["port"], user=spec["user"], password="wrong")
+        pymssql.connect(server=job["server"], port=job["port"], user=job["user"], password="wrong")
         failures.append("wrong password: logged in")
     except pymssql.Error as e:
         if e.args[0][0] != 18456:
