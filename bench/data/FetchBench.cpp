@@ -15,6 +15,7 @@
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
 #include "shell/Main.h"
+#include "shell/MainConnect.h"
 #include "shell/Status.h"
 #include "support/SampleServer.h"
 
@@ -88,9 +89,7 @@ QString largeSample()
 
 QString adoString(const SampleServer& s)
 {
-    return QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=%1;User ID=%2;"
-                          "Data Source=%3,1544\\ZELVIK_STATION")
-        .arg(s.password(), s.user(), s.address());
+    return serverConnectionString(s.password(), s.user(), s.address());
 }
 
 // The refresh as it read before: every row of each area table, then the last.

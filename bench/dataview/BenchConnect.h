@@ -4,15 +4,15 @@
 
 #include "platform/data/DataLayer.h"
 #include "shell/Main.h"
+#include "shell/MainConnect.h"
 
 #include <QString>
 #include <utility>
 
-inline void connectMainForm(TMainForm& main, const QString& address, const QString& port)
+// The server listens on port 1544, where the client always looks.
+inline void connectMainForm(TMainForm& main, const QString& address)
 {
-    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
-                                      "Data Source=%1,%2\\ZELVIK_STATION")
-                           .arg(address, port);
+    const QString cs = serverConnectionString(QStringLiteral("7391"), QStringLiteral("User"), address);
     const std::pair<velmora::data::Connection*, const char*> connections[] = {
         {main.SensorIDConnection, "Sensor_ID"}, {main.DBConnection, "ST_Data"}, {main.RawDBConnection, "ST_DataRaw"}};
     for (auto [c, db] : connections) {

@@ -2,7 +2,7 @@
 // days of an area against a running sample server, enters a sensor column and
 // saves a picture of the main window (for looking at the result under Xvfb).
 //
-//   datasearch_shot --address 127.0.0.1 --port 1544 --out shot.png [--type All] [--column 3]
+//   datasearch_shot --address 127.0.0.1 --out shot.png [--type All] [--column 3]
 
 #include "BenchConnect.h"
 #include "dataview/DataView.h"
@@ -28,7 +28,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});
-    p.addOption({"port", "server port", "port", "1544"});
     p.addOption({"out", "picture file", "file", "datasearch.png"});
     p.addOption({"type", "sensor type", "type", "All"});
     p.addOption({"column", "grid column to enter", "column", "3"});
@@ -38,7 +37,7 @@ int main(int argc, char** argv)
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     TMainForm main;
     MainForm = &main;
-    connectMainForm(main, p.value("address"), p.value("port"));
+    connectMainForm(main, p.value("address"));
     main.resize(1200, 760);
     main.show();
 

@@ -2,7 +2,7 @@
 // pressing "조회" until the grid has painted the result, for a period of
 // days ending today, and the time to save that result as .xlsx and .xls.
 //
-//   bench_datasearch --address 127.0.0.1 --port 1544 --days 365 [--area 1단면A] [--out DIR]
+//   bench_datasearch --address 127.0.0.1 --days 365 [--area 1단면A] [--out DIR]
 //
 // Prints one line per measurement, the data statement and its period (start
 // day, day after the end day), so that another client can fetch the same rows.
@@ -59,7 +59,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});
-    p.addOption({"port", "server port", "port", "1544"});
     p.addOption({"days", "days of the period, ending today", "days", "365"});
     p.addOption({"area", "area name", "area", QStringLiteral("1단면A")});
     p.addOption({"out", "folder for the workbooks", "dir", QDir::tempPath()});
@@ -72,7 +71,7 @@ int main(int argc, char** argv)
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     TMainForm main;
     MainForm = &main;
-    connectMainForm(main, p.value("address"), p.value("port"));
+    connectMainForm(main, p.value("address"));
 
     auto* w = new TFDataView(&app);
     w->create();

@@ -29,7 +29,7 @@ done
 
 for days in 365 1825; do
   echo "== Area_A, $days days ending today"
-  out=$(QT_QPA_PLATFORM=offscreen "$build/bench/dataview/bench_datasearch" --address "$address" --port 1544 --days "$days")
+  out=$(QT_QPA_PLATFORM=offscreen "$build/bench/dataview/bench_datasearch" --address "$address" --days "$days")
   echo "$out" | grep -v '^sql:\|^period:'
   sql=$(echo "$out" | sed -n 's/^sql: //p')
   read -r start end < <(echo "$out" | sed -n 's/^period: //p')

@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
 #include "shell/Main.h"
+#include "shell/MainConnect.h"
 #include "support/RecordingPrompts.h"
 #include "support/SampleServer.h"
 
@@ -69,10 +70,7 @@ protected:
 
     static void connect(velmora::data::Connection* c, const char* database)
     {
-        c->setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=%1;User ID=%2;"
-                                               "Data Source=%3,%4\\ZELVIK_STATION")
-                                    .arg(server->password(), server->user(), server->address())
-                                    .arg(server->port()));
+        c->setConnectionString(serverConnectionString(server->password(), server->user(), server->address()));
         c->open();
         c->setDefaultDatabase(QString::fromLatin1(database));
     }

@@ -1,6 +1,6 @@
 #include "SampleSite.h"
 
-#include <sqlite3.h>
+#include "support/SampleServer.h"
 
 #include <stdexcept>
 
@@ -82,32 +82,18 @@ QString longTable(double offset)
     return sql;
 }
 
-void run(const QString& file, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
-        throw std::runtime_error("cannot create " + file.toStdString());
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error(file.toStdString() + ": " + message);
-}
-
 } // namespace
 
 SampleSite::SampleSite()
 {
-    run(dir.filePath(QStringLiteral("Sensor_ID.sqlite")), QString::fromUtf8(sensorId));
-    run(dir.filePath(QStringLiteral("ST_Data.sqlite")), areaATable(0.0) + longTable(0.0));
-    run(dir.filePath(QStringLiteral("ST_DataRaw.sqlite")), areaATable(1000.0) + longTable(1000.0));
+    velmora::test::execSqlite(dir.filePath(QStringLiteral("Sensor_ID.sqlite")), QString::fromUtf8(sensorId));
+    velmora::test::execSqlite(dir.filePath(QStringLiteral("ST_Data.sqlite")), areaATable(0.0) + longTable(0.0));
+    velmora::test::execSqlite(dir.filePath(QStringLiteral("ST_DataRaw.sqlite")), areaATable(1000.0) + longTable(1000.0));
 }
 
 void SampleSite::exec(const QString& database, const QString& sql) const
 {
-    run(dir.filePath(database + QStringLiteral(".sqlite")), sql);
+    velmora::test::execSqlite(dir.filePath(database + QStringLiteral(".sqlite")), sql);
 }
 
 } // namespace dataview_test

@@ -210,13 +210,13 @@ QString SampleData::path(const QString& database) const
     return dir() + "/" + database + ".sqlite";
 }
 
-void SampleData::exec(const QString& database, const QString& sql)
+void execSqlite(const QString& file, const QString& sql)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open(path(database).toUtf8().constData(), &db) != SQLITE_OK) {
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        throw std::runtime_error(msg);
+        throw std::runtime_error(file.toStdString() + ": " + msg);
     }
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
@@ -225,6 +225,11 @@ void SampleData::exec(const QString& database, const QString& sql)
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error(msg + " in: " + text(sql));
+}
+
+void SampleData::exec(const QString& database, const QString& sql)
+{
+    execSqlite(path(database), sql);
 }
 
 void SampleData::remove(const QString& database)

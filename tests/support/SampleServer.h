@@ -77,6 +77,10 @@ private:
     std::unique_ptr<QProcess> process_;
 };
 
+// Runs SQL on an SQLite file (created when missing); throws
+// std::runtime_error with SQLite's message and the statement on failure.
+void execSqlite(const QString& file, const QString& sql);
+
 // A fresh temporary copy of the generated sample databases, to change before
 // serving it. Removed with the object.
 class SampleData {
