@@ -1,5 +1,6 @@
 #include "platform/widgets/ChartPreviewer.h"
 
+#include "platform/core/PagePainter.h"
 #include "platform/core/Prompts.h"
 
 #include <QPainter>
@@ -17,6 +18,11 @@ void ChartPreviewer::execute(QWidget* parent)
             return;
         QPainter painter(&printer);
         const QRectF page = painter.viewport();
+        // A chart draws itself at the printer's resolution.
+        if (auto* pagePainter = dynamic_cast<velmora::PagePainter*>(chart.data())) {
+            pagePainter->paintPage(painter, page);
+            return;
+        }
         const QSizeF size = chart->size();
         if (size.isEmpty())
             return;
