@@ -46,9 +46,9 @@ public:
     // Draws the pending frame now.
     void refresh();
 
-    // The chart at its current on-screen size, scaled into `page` (print
-    // preview). The legend is drawn anew for it.
-    void paintPage(QPainter& painter, const QRectF& page) override;
+    // The chart as it looks on screen, scaled to fit the device's page and
+    // centred (print preview). The legend is drawn anew for it.
+    void paintPage(QPaintDevice& device) override;
     // The chart drawn at `size` pixels into an image (antialiased).
     QImage renderImage(QSize size);
     // Writes the chart at `size` (pixels; points for PDF and SVG) in the

@@ -20,6 +20,7 @@
 // Threads: the user-interface thread only, like everything of the windows.
 
 #include "platform/core/Error.h"
+#include "platform/data/DataLayer.h"
 
 #include <QColor>
 #include <QFont>
@@ -36,16 +37,12 @@
 #include <optional>
 #include <vector>
 
-namespace velmora::data {
-class Query;
-class ResultSet;
-}
-
 namespace velmora::chart {
 
 class ChartModel;
 class Scene;
 class Chart;
+class TimeOrder;
 struct SeriesIndex;
 
 // An axis end that the axis refuses (see Axis::setMinimum, Axis::setMaximum).
@@ -136,7 +133,7 @@ private:
     QString dateTimeFormat_;
     bool multiline_ = false;
     double increment_ = 0.0;
-    int minorTicks_ = 0;
+    int minorTicks_ = 3;
     QColor lineColor_ = Qt::black;
     bool grid_ = true;
     double startPercent_ = 0.0;
@@ -237,9 +234,12 @@ private:
     friend class ChartModel;
     friend class Scene;
     explicit TimeSeries(ChartModel& model);
-    // The result currently bound (nullptr when none), and its columns.
-    const velmora::data::ResultSet* source(int& xColumn, int& yColumn) const;
-    SeriesIndex& index() const;
+    // The result currently bound (nullptr when none), its columns and the
+    // generation of its content.
+    const velmora::data::ResultSet* source(int& xColumn, int& yColumn, std::uint64_t& generation) const;
+    // The index structures for the bound result as it is now; nullptr when
+    // nothing drawable is bound.
+    const SeriesIndex* index() const;
 
     QPointer<velmora::data::Query> query_;
     QString xField_;
@@ -247,6 +247,7 @@ private:
     const velmora::data::ResultSet* fixed_ = nullptr;
     int xColumn_ = -1;
     int yColumn_ = -1;
+    std::uint64_t fixedGeneration_ = 0;
     QMetaObject::Connection watch_;
     mutable std::unique_ptr<SeriesIndex> index_;
 };
@@ -480,6 +481,9 @@ private:
     };
 
     void touch(bool legend = false);
+    // The time order of a result's column, shared by the series drawn from it.
+    std::shared_ptr<TimeOrder> timeOrder(const velmora::data::ResultSet& result, int column,
+                                         std::uint64_t generation);
     void profileActivityChanged() { activeProfilesDirty_ = true; }
     void rememberView();
     void applyRanges(const std::vector<AxisRange>& ranges);
@@ -509,6 +513,14 @@ private:
     FailureHandler failureHandler_;
     std::vector<LegendEntry> entries_;
     bool legendDirty_ = true;
+    bool pending_ = false;  // changed() sent, frame not yet drawn
+    struct SharedOrder {
+        const velmora::data::ResultSet* result;
+        int column;
+        std::uint64_t generation;
+        std::weak_ptr<TimeOrder> order;
+    };
+    std::vector<SharedOrder> orders_;
     bool inFailureHandler_ = false;
     std::vector<SavedAxis> saved_;
 };

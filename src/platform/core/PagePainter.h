@@ -3,16 +3,16 @@
 // (a chart drawing its lines and texts at the printer's resolution). The
 // print previewer asks a widget for this before falling back to rendering it.
 
-class QPainter;
-class QRectF;
+class QPaintDevice;
 
 namespace velmora {
 
 class PagePainter {
 public:
     virtual ~PagePainter() = default;
-    // Paints the widget's content scaled into `page`, keeping its proportions.
-    virtual void paintPage(QPainter& painter, const QRectF& page) = 0;
+    // Paints the widget's content onto the device (a printer's page), scaled
+    // to fit and centred, keeping its proportions.
+    virtual void paintPage(QPaintDevice& device) = 0;
 };
 
 } // namespace velmora

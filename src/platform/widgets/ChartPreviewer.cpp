@@ -16,13 +16,13 @@ void ChartPreviewer::execute(QWidget* parent)
     velmora::prompts().printPreview(parent, title, [chart](QPrinter& printer) {
         if (!chart)
             return;
-        QPainter painter(&printer);
-        const QRectF page = painter.viewport();
         // A chart draws itself at the printer's resolution.
         if (auto* pagePainter = dynamic_cast<velmora::PagePainter*>(chart.data())) {
-            pagePainter->paintPage(painter, page);
+            pagePainter->paintPage(printer);
             return;
         }
+        QPainter painter(&printer);
+        const QRectF page = painter.viewport();
         const QSizeF size = chart->size();
         if (size.isEmpty())
             return;
