@@ -26,7 +26,13 @@ QString valueText(const Axis& axis, double v)
 {
     if (!axis.dateTimeFormat().isEmpty())
         return velmora::dateTimeFromDaySerial(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return QString::number(v, 'g', 10);
+    // At most three decimals, as the grid shows readings.
+    QString text = QString::number(v, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 } // namespace
 

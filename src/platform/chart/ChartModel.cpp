@@ -522,6 +522,14 @@ void ChartModel::refreshLegend()
     touch(true);
 }
 
+QStringList ChartModel::legendTexts() const
+{
+    QStringList texts;
+    for (const LegendEntry& e : entries_)
+        texts << e.text;
+    return texts;
+}
+
 std::shared_ptr<TimeOrder> ChartModel::timeOrder(const ResultSet& result, int column, std::uint64_t generation)
 {
     std::erase_if(orders_, [](const SharedOrder& s) { return s.order.expired(); });

@@ -29,6 +29,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <exception>
@@ -435,6 +436,8 @@ public:
     void setFailureHandler(FailureHandler handler);
     // Draws the legend anew at the next frame (the hook runs again).
     void refreshLegend();
+    // The entries' texts as the legend was last drawn, in order.
+    QStringList legendTexts() const;
 
     // View changes as the mouse makes them (the chart widget calls these;
     // windows and tests may too). The first zoom or scroll remembers every

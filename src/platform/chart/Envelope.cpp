@@ -164,12 +164,12 @@ std::size_t MinMaxPyramid::bytes() const
 
 void ColumnBounds::find(const TimeOrder& order, const PixelMap& map)
 {
-    at.resize(std::size_t(map.columns) + 1);
+    at.resize(std::size_t(map.columns + 2 * margin) + 1);
     const double step = (map.keyMax - map.keyMin) / map.columns;
     std::size_t from = 0;
-    for (int j = 0; j <= map.columns; ++j) {
+    for (int j = -margin; j <= map.columns + margin; ++j) {
         from = order.lowerBound(stampAtOrAfter(map.keyMin + j * step), from);
-        at[std::size_t(j)] = from;
+        at[std::size_t(j + margin)] = from;
     }
 }
 
@@ -199,7 +199,7 @@ void buildEnvelope(const Readings& readings, const MinMaxPyramid& pyramid, const
     // The column before, as far as a join to the next column needs it.
     struct Previous {
         bool exists = false;
-        int column = -2;
+        int column = std::numeric_limits<int>::min() / 2;  // never next to a column
         double x = 0;
         double last = 0;        // value of its last point (NaN: null)
         std::size_t bar = 0;    // its bar in `bars`
@@ -207,7 +207,7 @@ void buildEnvelope(const Readings& readings, const MinMaxPyramid& pyramid, const
     } prev;
 
     std::vector<Bar> bars;
-    bars.reserve(std::size_t(map.columns));
+    bars.reserve(std::size_t(map.columns + 2 * ColumnBounds::margin));
 
     // The point just before the visible range joins the first visible one.
     if (at.front() > 0) {
@@ -220,9 +220,9 @@ void buildEnvelope(const Readings& readings, const MinMaxPyramid& pyramid, const
         prev.split = true;  // never folded: it lies outside the plot
     }
 
-    for (int j = 0; j < map.columns; ++j) {
-        const std::size_t a = at[std::size_t(j)];
-        const std::size_t b = at[std::size_t(j) + 1];
+    for (int j = -ColumnBounds::margin; j < map.columns + ColumnBounds::margin; ++j) {
+        const std::size_t a = at[std::size_t(j + ColumnBounds::margin)];
+        const std::size_t b = at[std::size_t(j + ColumnBounds::margin) + 1];
         if (a == b)
             continue;
         Bar bar;
@@ -296,8 +296,9 @@ void buildEnvelope(const Readings& readings, const MinMaxPyramid& pyramid, const
     if (at.back() < count && prev.exists) {
         const std::size_t p = at.back();
         const double v = readings.value(p);
+        const double x = map.xOf(keyOfStamp(order.stamp(p)));
         if (!std::isnan(prev.last) && !std::isnan(v))
-            out.line.emplace_back(prev.x, map.yOf(prev.last), map.xOf(keyOfStamp(order.stamp(p))), map.yOf(v));
+            out.line.emplace_back(prev.x, map.yOf(prev.last), x, map.yOf(v));
     }
 
     for (const Bar& bar : bars)

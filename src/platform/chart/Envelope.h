@@ -135,10 +135,13 @@ struct PixelMap {
 };
 
 // Positions of the time order at each pixel column boundary of a frame:
-// column j holds positions [at[j], at[j + 1]). Found once per frame and
+// column j holds positions [at[j + margin], at[j + margin + 1]). The columns
+// run `margin` pixels past both sides of the plot, so that points just
+// outside show the part of them that reaches in. Found once per frame and
 // shared by the series of one time column.
 struct ColumnBounds {
-    std::vector<std::size_t> at;  // columns + 1 entries
+    static constexpr int margin = 10;
+    std::vector<std::size_t> at;  // columns + 2 * margin + 1 entries
     void find(const TimeOrder& order, const PixelMap& map);
 };
 
