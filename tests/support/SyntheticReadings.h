@@ -1,7 +1,7 @@
 #pragma once
 // A result of readings built in memory, shaped like an area table: column 0
-// the reading time (`날짜`), then float columns of sensor readings that drift,
-// swing daily and jitter, the same on every run. For chart tests, benchmarks
+// the reading time (`날짜`), then float columns of sensor readings that drift
+// over months, swing a little daily and jitter, the same on every run. For chart tests, benchmarks
 // and demonstrations that need many points without a server.
 
 #include "platform/data/DataLayer.h"
@@ -46,9 +46,9 @@ inline velmora::data::ResultSet syntheticReadings(const ReadingsShape& shape)
         double walk = 0;
         for (std::size_t i = 0; i < shape.rows; ++i) {
             seed = seed * 1664525u + 1013904223u;
-            walk += (double(seed >> 8) / double(1u << 24) - 0.5) * 0.05;
+            walk += (double(seed >> 8) / double(1u << 24) - 0.5) * 0.02;
             const double day = double(i) * double(shape.stepMs) / 86400000.0;
-            v.floats[i] = c * 4.0 - 15.0 + walk + 2.0 * std::sin(day * 2 * M_PI) + 0.3 * std::sin(day * 0.05 + c);
+            v.floats[i] = c * 4.0 - 15.0 + walk + 0.4 * std::sin(day * 2 * M_PI) + 1.5 * std::sin(day * 0.05 + c);
             if (shape.nullEvery && (i + std::size_t(c)) % shape.nullEvery == shape.nullEvery - 1)
                 v.nulls[i] = true;
         }
