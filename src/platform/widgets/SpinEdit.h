@@ -47,6 +47,9 @@ public:
     int tag() const { return tagValue; }
     void setTag(int value) { tagValue = value; }
 
+    // The edit that holds the text.
+    using QAbstractSpinBox::lineEdit;
+
     void stepBy(int steps) override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
