@@ -5,6 +5,7 @@
 
 #include "common/IniFile.h"
 
+#include "platform/core/AtomicSave.h"
 #include "platform/core/NumberText.h"
 #include "platform/registry/Registry.h"
 
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <SimpleIni.h>
 
@@ -230,40 +230,6 @@ QByteArray readBytes(const QString& fileName)
     return file.readAll();
 }
 
-// Creates the missing folders of a path, each open to its owner only.
-void makeFolders(const QString& folder)
-{
-    QStringList missing;
-    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f);
-         f = QFileInfo(f).absolutePath()) {
-        missing.prepend(f);
-        if (QFileInfo(f).absolutePath() == f)
-            break;
-    }
-    for (const QString& f : missing)
-        if (!QDir().mkdir(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            throw IniError(QStringLiteral("Cannot create the folder %1 of the settings file.")
-                               .arg(QDir::toNativeSeparators(f)));
-}
-
-void saveBytes(const QString& fileName, const QByteArray& bytes)
-{
-    const QFileInfo info(fileName);
-    makeFolders(info.absolutePath());
-    const bool isNew = !info.exists();
-    QSaveFile file(fileName);
-    auto fail = [&] {
-        return IniError(QStringLiteral("Cannot save the settings file %1: %2")
-                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    if (isNew)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw fail();
-}
-
 QByteArray checkedName(const QString& name, const char* what, char forbidden)
 {
     const QByteArray bytes = name.toUtf8();
@@ -311,8 +277,13 @@ struct IniFile::Impl {
         if (!readBack || QByteArray(readBack) != trimBlanks(v))
             throw IniError(QStringLiteral("The settings file %1 cannot take the value of %2 in [%3].")
                                .arg(QDir::toNativeSeparators(fileName), key, section));
-        if (after != before)
-            saveBytes(fileName, after);
+        if (after == before)
+            return;
+        try {
+            saveFileAtomically(fileName, after);
+        } catch (const Error& e) {
+            throw IniError(e.message());
+        }
     }
 };
 
