@@ -64,6 +64,16 @@ std::optional<ChartExportChoice> RecordingPrompts::chartExport(QWidget*, const C
     return choice;
 }
 
+std::optional<QColor> RecordingPrompts::chooseColor(QWidget*, const QColor& initial)
+{
+    colorRequests.push_back(initial);
+    if (colorAnswers.empty())
+        return std::nullopt;
+    const std::optional<QColor> answer = colorAnswers.front();
+    colorAnswers.pop_front();
+    return answer;
+}
+
 QStringList RecordingPrompts::messages() const
 {
     QStringList out;
@@ -90,6 +100,8 @@ void RecordingPrompts::clear()
     saveAnswers.clear();
     exportAnswers.clear();
     exportRequests.clear();
+    colorAnswers.clear();
+    colorRequests.clear();
     onMessage = nullptr;
 }
 

@@ -27,6 +27,7 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
     std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 
     // Answers the next modal dialog; without a handler a dialog is rejected.
     std::deque<std::function<int(QDialog&)>> dialogHandlers;
@@ -40,6 +41,10 @@ public:
     // none left) cancels.
     std::deque<std::optional<ChartExportChoice>> exportAnswers;
     std::vector<ChartExportRequest> exportRequests;
+    // The colour dialog: each one shown records the colour it opened on and
+    // takes the next answer (an empty optional cancels; none left cancels).
+    std::deque<std::optional<QColor>> colorAnswers;
+    std::vector<QColor> colorRequests;
 
     std::vector<Shown> shown;
     std::vector<SaveFileRequest> saveRequests;

@@ -4,6 +4,7 @@
 // program installs the widget implementation; tests install a recorder that
 // answers instead of showing, so nothing ever blocks.
 
+#include <QColor>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -58,6 +59,10 @@ public:
     // The chart export dialog: format, size and file name; no value when the
     // user cancels. A service that shows no dialogs cancels.
     virtual std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request);
+
+    // The colour dialog (the colour selector's "More Colors..."), opened on
+    // `initial`: the colour chosen, or no value when the user cancels.
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };
 
 // The service in force. Until one is installed it is the widget one.
@@ -65,7 +70,8 @@ Prompts& prompts();
 // Installs a service and returns the one it replaces.
 std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
 
-// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog.
+// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog,
+// QColorDialog.
 class WidgetPrompts : public Prompts {
 public:
     void message(const QString& text) override;
@@ -74,6 +80,7 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
     std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };
 
 } // namespace velmora
