@@ -5,7 +5,7 @@
 
 #include "platform/chart/Envelope.h"
 #include "platform/core/Guarded.h"
-#include "platform/core/WindowsColor.h"
+#include "platform/core/WinColor.h"
 #include "platform/data/DataLayer.h"
 
 #include <cmath>
@@ -129,12 +129,12 @@ void Series::setColor(const QColor& color)
 
 void Series::setColorValue(std::int32_t windowsColor)
 {
-    setColor(velmora::colorFromWindows(windowsColor));
+    setColor(velmora::toQColor(windowsColor));
 }
 
 std::int32_t Series::colorValue() const
 {
-    return velmora::windowsFromColor(color_);
+    return velmora::toWinColor(color_);
 }
 
 void Series::setActive(bool on)

@@ -7,7 +7,7 @@
 // Units. The time axis counts day serials (days since 1899-12-30 00:00, one
 // minute = 1/1440, see platform/core/Stamp.h); the other axes count the
 // values of their series. Colours are QColors; setColorValue() takes the
-// Windows colour values that the settings store (platform/core/WindowsColor.h).
+// Windows colour values that the settings store (platform/core/WinColor.h).
 //
 // Ownership. The model owns everything it hands out: an Axis&, a TimeSeries&,
 // a ProfileSeries&, a Band& or an Annotation& stays valid until the model is
@@ -151,10 +151,10 @@ public:
 
     QString title() const { return title_; }
     void setTitle(const QString& text);
-    // An invalid colour (as "none" reads) draws in the default colour.
+    // Until a colour is set, a series draws in a default colour of its own.
     QColor color() const { return color_; }
     void setColor(const QColor& color);
-    void setColorValue(std::int32_t windowsColor);  // 0x00BBGGRR
+    void setColorValue(std::int32_t windowsColor);  // 0x00BBGGRR (velmora::WinColor)
     std::int32_t colorValue() const;
 
     // Only active series are drawn, take part in automatic ranges and can

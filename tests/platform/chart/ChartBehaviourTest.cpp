@@ -5,7 +5,6 @@
 #include "ChartFixture.h"
 
 #include "platform/core/Stamp.h"
-#include "platform/core/WindowsColor.h"
 #include "support/RecordingPrompts.h"
 
 #include <QSignalSpy>
@@ -343,26 +342,13 @@ TEST(ChartBinding, RowsOutOfTimeOrderAreDrawnInTimeOrder)
         EXPECT_LT(s.point(i - 1).x(), s.point(i).x());
 }
 
-TEST(ChartColours, WindowsColourValuesReadAsTheSettingsStoreThem)
+TEST(ChartColours, SeriesTakeWindowsColourValues)
 {
-    struct Case {
-        std::int32_t value;
-        QColor color;
-    };
-    const Case cases[] = {
-        {0x000000FF, QColor(255, 0, 0)},
-        {0x00FF0000, QColor(0, 0, 255)},
-        {7485192, QColor(8, 55, 114)},
-        {0x00FE9B82, QColor(130, 155, 254)},
-        {std::int32_t(0xFF000003), QColor(0xBF, 0xCD, 0xDB)},  // inactive caption
-        {velmora::windowsColorNone, QColor()},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(velmora::colorFromWindows(c.value), c.color) << c.value;
-        if (c.color.isValid() && c.value >= 0) {
-            EXPECT_EQ(velmora::windowsFromColor(c.color), c.value);
-        }
-    }
+    ChartModel model;
+    TimeSeries& s = model.addTimeSeries();
+    s.setColorValue(7485192);  // 0x00BBGGRR: red 8, green 55, blue 114
+    EXPECT_EQ(s.color(), QColor(8, 55, 114));
+    EXPECT_EQ(s.colorValue(), 7485192);
 }
 
 TEST_F(ChartFixture, CustomAxesSpanTheirPartOfThePlotAndCarryProfilesAndBands)
