@@ -216,7 +216,7 @@ struct Figures {
 // series from the column's minimum to its maximum, the least any drawing of
 // these lines can show.
 struct Pictures {
-    std::vector<EnvelopeLines> drawn;
+    std::vector<EnvelopeDrawing> drawn;
     std::vector<std::vector<QLineF>> bars;
 };
 
@@ -232,6 +232,9 @@ Pictures pictures(const std::vector<Lines>& groups, const View& view, const QRec
     map.valueMin = view.valueMin;
     map.valueMax = view.valueMax;
     Pictures out;
+    EnvelopeBuilder builder;
+    EnvelopeSizes sizes;
+    sizes.pointWidth = sizes.pointHeight = 4;
     for (const Lines& g : groups) {
         const TimeOrder order(*g.result, 0);
         ColumnBounds bounds;
@@ -240,7 +243,7 @@ Pictures pictures(const std::vector<Lines>& groups, const View& view, const QRec
             const Readings readings(*g.result, c, order);
             const MinMaxPyramid pyramid(readings);
             out.drawn.emplace_back();
-            buildEnvelope(readings, pyramid, order, bounds, map, 4, out.drawn.back());
+            builder.build(readings, pyramid, order, bounds, map, sizes, out.drawn.back());
             out.bars.emplace_back();
             for (int j = 0; j < map.columns; ++j) {
                 const std::size_t at = std::size_t(j + ColumnBounds::margin);

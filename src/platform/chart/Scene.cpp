@@ -96,7 +96,12 @@ struct Scene::Parts {
     class LegendBox* legend = nullptr;
     bool shapes = false;
     PointSprites sprites;
-    EnvelopeLines scratch;
+    // Working memory of the drawing, kept from frame to frame.
+    EnvelopeBuilder builder;
+    EnvelopeDrawing scratch;
+    SeriesCanvas canvas;
+    std::vector<std::pair<const TimeOrder*, ColumnBounds>> bounds;  // the first boundsUsed are this frame's
+    std::size_t boundsUsed = 0;
     QRect zoomRect;
     QPoint tipAt;
     QString tipText;
@@ -384,8 +389,17 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
     if (map.columns <= 0 || !(map.keyMax > map.keyMin) || !(map.valueMax > map.valueMin))
         return;
 
+    // On screen the series go through an image of the plot; printers, PDF,
+    // SVG and scaled output get them through the painter.
+    const QPaintDevice* device = painter.device();
+    const bool raster = !shapes && device &&
+                        (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
+                        painter.transform().type() <= QTransform::TxTranslate;
+    if (raster)
+        canvas.begin(area, device->devicePixelRatioF());
+
     // Column boundaries once per time column.
-    std::vector<std::pair<const TimeOrder*, ColumnBounds>> bounds;
+    boundsUsed = 0;
     for (std::size_t i = 0; i < model.time_.size(); ++i) {
         const TimeSeries& series = *model.time_[i];
         if (!series.active())
@@ -394,17 +408,24 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
         if (!index || index->order->size() == 0)
             continue;
         const TimeOrder* order = index->order.get();
-        auto it = std::find_if(bounds.begin(), bounds.end(), [&](const auto& b) { return b.first == order; });
-        if (it == bounds.end()) {
-            bounds.emplace_back(order, ColumnBounds());
-            bounds.back().second.find(*order, map);
-            it = bounds.end() - 1;
+        const auto used = bounds.begin() + std::ptrdiff_t(boundsUsed);
+        auto it = std::find_if(bounds.begin(), used, [&](const auto& b) { return b.first == order; });
+        if (it == used) {
+            if (boundsUsed == bounds.size())
+                bounds.emplace_back();
+            it = bounds.begin() + std::ptrdiff_t(boundsUsed++);
+            it->first = order;
+            it->second.find(*order, map);
         }
         const LineStyle style = styleOf(series, i);
-        buildEnvelope(*index->readings, *index->pyramid, *order, it->second, map,
-                      style.points ? style.pointHeight : 0, scratch);
-        paintEnvelope(painter, scratch, style, shapes ? nullptr : &sprites);
+        builder.build(*index->readings, *index->pyramid, *order, it->second, map, style.sizes(), scratch);
+        if (raster)
+            canvas.paint(scratch, style, sprites);
+        else
+            paintEnvelope(painter, scratch, style, shapes ? nullptr : &sprites);
     }
+    if (raster)
+        canvas.end(painter);
 }
 
 void Scene::Parts::drawProfiles(QCPPainter& painter)
@@ -427,7 +448,7 @@ void Scene::Parts::drawProfiles(QCPPainter& painter)
             }
             const QPointF here(keyAxis->coordToPixel(pt.x()), valueAxis->coordToPixel(pt.y()));
             if (joined)
-                scratch.line.emplace_back(before, here);
+                scratch.segments.emplace_back(before, here);
             scratch.points.push_back(here);
             before = here;
             joined = true;
