@@ -91,6 +91,26 @@ Readings::Readings(const ResultSet& result, int column, const TimeOrder& order)
 
 // ---------------------------------------------------------------------------
 
+bool Flags::any(std::size_t from, std::size_t to) const
+{
+    if (from >= to)
+        return false;
+    const std::size_t first = from / 64;
+    const std::size_t last = (to - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t(0) << (from % 64);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (to - 1) % 64);
+    if (first == last)
+        return words_[first] & head & tail;
+    if (words_[first] & head || words_[last] & tail)
+        return true;
+    for (std::size_t w = first + 1; w < last; ++w)
+        if (words_[w])
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
 MinMaxPyramid::MinMaxPyramid(const Readings& readings) : readings_(readings)
 {
     // Level 0 summarises blocks of points; each further level blocks of the
@@ -104,7 +124,7 @@ MinMaxPyramid::MinMaxPyramid(const Readings& readings) : readings_(readings)
         auto markNull = [&](std::size_t b) {
             if (first.nulls.empty())
                 first.nulls.resize(blocks);
-            first.nulls[b] = true;
+            first.nulls.set(b);
         };
         if (readings.direct()) {
             // Stored in time order: read the values and null flags straight,
@@ -155,8 +175,8 @@ MinMaxPyramid::MinMaxPyramid(const Readings& readings) : readings_(readings)
             for (std::size_t b = 0; b < blocks; ++b) {
                 const Span s = scanLevel(below, b * fanOut, std::min(count, (b + 1) * fanOut));
                 next.extents[b] = {s.min, s.max};
-                if (anyNull_)
-                    next.nulls[b] = s.hasNull;
+                if (s.hasNull)
+                    next.nulls.set(b);
             }
             levels_.push_back(std::move(next));
         }
@@ -170,7 +190,8 @@ MinMaxPyramid::MinMaxPyramid(const Readings& readings) : readings_(readings)
 Span MinMaxPyramid::scanReadings(std::size_t from, std::size_t to) const
 {
     Span s;
-    if (readings_.direct() && !anyNull_ && !levels_.empty()) {
+    if (readings_.direct() && !levels_.empty() &&
+        (!anyNull_ || !levels_[0].nulls.any(from / fanOut, (to + fanOut - 1) / fanOut))) {
         const double* v = readings_.values();
         for (std::size_t i = from; i < to; ++i)
             s.add(v[i]);
@@ -194,9 +215,7 @@ Span MinMaxPyramid::scanLevel(const Level& level, std::size_t from, std::size_t 
         s.min = e[i].min < s.min ? e[i].min : s.min;
         s.max = e[i].max > s.max ? e[i].max : s.max;
     }
-    if (anyNull_)
-        for (std::size_t i = from; i < to && !s.hasNull; ++i)
-            s.hasNull = level.nulls[i];
+    s.hasNull = anyNull_ && level.nulls.any(from, to);
     return s;
 }
 
@@ -245,14 +264,14 @@ std::size_t MinMaxPyramid::firstNull(std::size_t from, std::size_t to) const
         // nulls that starts here and fits, or look inside a block with one.
         std::size_t size = fanOut;
         std::size_t level = 0;
-        if (levels_[0].nulls[i / fanOut]) {
+        if (levels_[0].nulls.test(i / fanOut)) {
             for (const std::size_t end = i + fanOut; i < end; ++i)
                 if (std::isnan(readings_.value(i)))
                     return i;
             continue;
         }
         while (level + 1 < levels_.size() && i % (size * fanOut) == 0 && i + size * fanOut <= to &&
-               !levels_[level + 1].nulls[i / (size * fanOut)]) {
+               !levels_[level + 1].nulls.test(i / (size * fanOut))) {
             size *= fanOut;
             ++level;
         }
@@ -283,7 +302,7 @@ std::size_t MinMaxPyramid::bytes() const
 {
     std::size_t n = 0;
     for (const Level& l : levels_)
-        n += l.extents.capacity() * sizeof(Extent) + l.nulls.capacity() / 8;
+        n += l.extents.capacity() * sizeof(Extent) + l.nulls.bytes();
     return n;
 }
 
@@ -327,6 +346,23 @@ void EnvelopeBuilder::summarise(const Readings& readings, const MinMaxPyramid& p
     }
 }
 
+void EnvelopeBuilder::addInk(int left, int right, double top, double bottom, EnvelopeDrawing& out)
+{
+    const int from = std::max(left, inkLeft_);
+    const int to = std::min(right, inkLeft_ + int(ink_.size()));
+    for (int x = from; x < to; ++x) {
+        Ink& k = ink_[std::size_t(x - inkLeft_)];
+        if (!(k.top <= k.bottom)) {
+            k = {top, bottom};
+        } else if (top <= k.bottom && bottom >= k.top) {
+            k.top = std::min(k.top, top);
+            k.bottom = std::max(k.bottom, bottom);
+        } else {
+            out.bars.emplace_back(x, top, 1, bottom - top);  // apart from the column's ink: on its own
+        }
+    }
+}
+
 void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyramid, const TimeOrder& order,
                             const ColumnBounds& bounds, const PixelMap& map, const EnvelopeSizes& sizes,
                             EnvelopeDrawing& out)
@@ -336,21 +372,24 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
     const auto& at = bounds.at;
     const double pen = sizes.lineWidth;
     const bool points = sizes.points();
-    // A bar `width` wide through x from y0 to y1. A column of several points
-    // spans its whole pixel, so its bars may as well sit on whole pixels:
-    // their sides then need no antialiasing.
-    auto barAt = [](double x, double width, double y0, double y1, bool whole) {
-        double left = x - width / 2;
-        double right = x + width / 2;
+    // Bars on whole pixels go through the ink of their pixel columns.
+    const int reach = int(std::ceil(std::max<double>(pen, sizes.pointWidth + 1) / 2)) + 1;
+    inkLeft_ = int(std::floor(map.left)) - ColumnBounds::margin - reach;
+    ink_.assign(std::size_t(map.columns + 2 * (ColumnBounds::margin + reach) + 1), Ink{infinity, -infinity});
+    // A bar `width` wide through x from top to bottom. A column of several
+    // points spans its whole pixel, so its bars may as well sit on whole
+    // pixels (`whole`): their sides then need no antialiasing.
+    auto bar = [&](double x, double width, double top, double bottom, bool whole) {
         if (whole) {
-            left = std::floor(left + 0.5);
-            right = std::max(left + 1, std::floor(right + 0.5));
+            const int left = int(std::floor(x - width / 2 + 0.5));
+            addInk(left, std::max(left + 1, int(std::floor(x + width / 2 + 0.5))), top, bottom, out);
+        } else {
+            out.bars.emplace_back(x - width / 2, top, width, bottom - top);
         }
-        return QRectF(left, std::min(y0, y1), right - left, std::fabs(y1 - y0));
     };
     // A stroke of the pen from y0 to y1, square ends.
     auto stroke = [&](double x, double y0, double y1, bool whole) {
-        return barAt(x, pen, std::min(y0, y1) - pen / 2, std::max(y0, y1) + pen / 2, whole);
+        bar(x, pen, std::min(y0, y1) - pen / 2, std::max(y0, y1) + pen / 2, whole);
     };
 
     // The bar of a column, open while the join to the next column may still
@@ -363,24 +402,22 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
         double x = 0;
         double top = infinity;
         double bottom = -infinity;
-        QRectF fat;  // the point-wide bar over it; empty: none
+        double fatTop = infinity;  // the point-wide bar over it (none while fatTop > fatBottom)
+        double fatBottom = -infinity;
         void add(double y)
         {
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
-    } bar;
+    } open;
     auto closeBar = [&] {
-        if (!bar.open)
+        if (!open.open)
             return;
-        bar.open = false;
-        if (!bar.fat.isEmpty())
-            out.bars.push_back(bar.fat);
-        if (bar.top <= bar.bottom) {
-            const QRectF line = stroke(bar.x, bar.top, bar.bottom, bar.dense);
-            if (!bar.fat.contains(line))
-                out.bars.push_back(line);
-        }
+        open.open = false;
+        if (open.fatTop <= open.fatBottom)
+            bar(open.x, sizes.pointWidth + 1, open.fatTop, open.fatBottom, true);
+        if (open.top <= open.bottom)
+            stroke(open.x, open.top, open.bottom, open.dense);
     };
 
     // The column before, as far as a join to the next column needs it.
@@ -425,14 +462,15 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
                     const std::size_t null = pyramid.firstNull(run, end);
                     if (null - run >= 2) {
                         const Span s = pyramid.range(run, null);
-                        out.bars.push_back(stroke(x, map.yOf(s.max), map.yOf(s.min), true));
+                        stroke(x, map.yOf(s.max), map.yOf(s.min), true);
                     }
                     run = null + 1;
                 }
             }
             if (points && !c.span.empty()) {
                 const double half = sizes.pointHeight / 2.0;
-                self.fat = barAt(x, sizes.pointWidth + 1, map.yOf(c.span.max) - half, map.yOf(c.span.min) + half, true);
+                self.fatTop = map.yOf(c.span.max) - half;
+                self.fatBottom = map.yOf(c.span.min) + half;
             }
         }
 
@@ -443,16 +481,16 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
                 // Neighbouring columns: each bar reaches the middle of the join.
                 const double mid = (from + to) / 2;
                 if (prev.open) {
-                    bar.add(from);
-                    bar.add(mid);
+                    open.add(from);
+                    open.add(mid);
                 } else {
-                    out.bars.push_back(stroke(prev.x, from, mid, true));
+                    stroke(prev.x, from, mid, true);
                 }
                 if (whole) {
                     self.add(to);
                     self.add(mid);
                 } else {
-                    out.bars.push_back(stroke(x, to, mid, true));
+                    stroke(x, to, mid, true);
                 }
             } else {
                 out.segments.emplace_back(prev.x, from, x, to);
@@ -464,13 +502,16 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
             self.open = true;
             self.dense = dense;
             self.x = x;
-            bar = self;
-        } else if (!self.fat.isEmpty()) {
-            out.bars.push_back(self.fat);
+            open = self;
+        } else if (self.fatTop <= self.fatBottom) {
+            bar(x, sizes.pointWidth + 1, self.fatTop, self.fatBottom, true);
         }
         prev = Previous{true, column, x, c.last, whole};
     }
     closeBar();
+    for (std::size_t i = 0; i < ink_.size(); ++i)
+        if (ink_[i].top <= ink_[i].bottom)
+            out.bars.emplace_back(inkLeft_ + int(i), ink_[i].top, 1, ink_[i].bottom - ink_[i].top);
 
     // The point just after the visible range.
     if (at.back() < readings.size() && prev.exists) {

@@ -103,6 +103,22 @@ private:
     const TimeOrder* order_;
 };
 
+// A set of flags, one bit each, that answers whether any in a range is set
+// a word at a time.
+class Flags {
+public:
+    void resize(std::size_t count) { words_.assign((count + 63) / 64, 0); }
+    bool empty() const { return words_.empty(); }
+    void set(std::size_t i) { words_[i / 64] |= std::uint64_t(1) << (i % 64); }
+    bool test(std::size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
+    // Any of [from, to) set.
+    bool any(std::size_t from, std::size_t to) const;
+    std::size_t bytes() const { return words_.capacity() * sizeof(std::uint64_t); }
+
+private:
+    std::vector<std::uint64_t> words_;
+};
+
 class MinMaxPyramid {
 public:
     static constexpr std::size_t fanOut = 16;
@@ -125,7 +141,7 @@ private:
     };
     struct Level {
         std::vector<Extent> extents;
-        std::vector<bool> nulls;  // the block holds a null; empty when no reading is null
+        Flags nulls;  // the block holds a null; empty when no reading is null
     };
     Span scanReadings(std::size_t from, std::size_t to) const;
     Span scanLevel(const Level& level, std::size_t from, std::size_t to) const;
@@ -202,7 +218,18 @@ private:
         double last = 0;     // value of the last point
     };
     void summarise(const Readings& readings, const MinMaxPyramid& pyramid, const ColumnBounds& bounds);
+    // Bars on whole pixels are gathered per pixel column and filled once
+    // (a column's point-wide bar covers its neighbours' pixels too, and
+    // neighbouring bars of the pen share one): each pixel column keeps one
+    // span of ink; a bar apart from it goes out on its own.
+    struct Ink {
+        double top;
+        double bottom;
+    };
+    void addInk(int left, int right, double top, double bottom, EnvelopeDrawing& out);
     std::vector<Column> columns_;
+    std::vector<Ink> ink_;
+    int inkLeft_ = 0;  // pixel of ink_[0]
 };
 
 // Every segment and every point, the slow way (the reference the envelope is

@@ -177,6 +177,15 @@ void fillBars(QImage& image, QPointF origin, const std::vector<QRectF>& bars, co
         const Edge y = edge((bar.top() - origin.y()) * ratio, (bar.bottom() - origin.y()) * ratio, height);
         if (y.before >= 0)
             blendRow(pixels + y.before * stride, x, y.beforeCoverage);
+        if (opaque && x.before < 0 && x.after < 0 && x.whole1 - x.whole0 == 1) {
+            // One whole column, the most common bar: straight down.
+            QRgb* p = pixels + y.whole0 * stride + x.whole0;
+            for (int row = y.whole0; row < y.whole1; ++row, p += stride)
+                *p = source;
+            if (y.after >= 0)
+                blendRow(pixels + y.after * stride, x, y.afterCoverage);
+            continue;
+        }
         for (int row = y.whole0; row < y.whole1; ++row) {
             QRgb* line = pixels + row * stride;
             if (x.before >= 0)
