@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -56,6 +57,25 @@ double median(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// What `measure` takes on all cores and on one (the chart layer shares the
+// envelopes of a frame, and the indexes of new series, out over the cores).
+struct Cores {
+    double all = 0;
+    double one = 0;
+};
+
+Cores onAllAndOneCore(const std::function<double()>& measure)
+{
+    Cores c;
+    c.all = measure();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    c.one = measure();
+    pool->setMaxThreadCount(threads);
+    return c;
 }
 
 double medianMs(const std::function<void()>& frame, double budgetSeconds = 3.0)
@@ -203,7 +223,7 @@ std::unique_ptr<Chart> makeChart(const std::vector<Lines>& groups, const View* v
 }
 
 struct Figures {
-    double ours = 0;
+    Cores ours;
     double same = 0;    // QPainter alone, the same picture
     double bars = 0;    // QPainter alone, one antialiased bar per column and series
     double plain1 = 0;
@@ -263,7 +283,7 @@ Figures measure(const std::vector<Lines>& groups, double days, bool quick)
     QRectF plot;
     {
         const auto chart = makeChart(groups, &view);
-        f.ours = medianMs([&] { chart->refresh(); });
+        f.ours = onAllAndOneCore([&] { return medianMs([&] { chart->refresh(); }); });
         const Axis& bottom = chart->model().bottomAxis();
         plot = QRectF(chart->pixelOf(bottom, view.keyMin, view.valueMax), chart->pixelOf(bottom, view.keyMax, view.valueMin));
     }
@@ -302,15 +322,15 @@ Figures measure(const std::vector<Lines>& groups, double days, bool quick)
 
 void tableHead()
 {
-    std::printf("| figure | chart layer | QPainter, same picture (ratio) | QPainter, one AA bar per column | "
-                "QCustomPlot w1 | QCustomPlot w2 | QCustomPlot w2 + squares | target |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| figure | chart layer | chart layer, one core | QPainter, same picture (ratio) | QPainter, one AA bar "
+                "per column | QCustomPlot w1 | QCustomPlot w2 | QCustomPlot w2 + squares | target |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void row(const char* name, const Figures& f, const char* target)
 {
-    std::printf("| %s | %.1f | %.1f (%.2f x) | %.1f | %.1f | %.1f | %.1f | %s |\n", name, f.ours, f.same,
-                f.ours / f.same, f.bars, f.plain1, f.plain2, f.plain2Points, target);
+    std::printf("| %s | %.1f | %.1f | %.1f (%.2f x) | %.1f | %.1f | %.1f | %.1f | %s |\n", name, f.ours.all, f.ours.one,
+                f.same, f.ours.all / f.same, f.bars, f.plain1, f.plain2, f.plain2Points, target);
     std::fflush(stdout);
 }
 
@@ -399,20 +419,19 @@ void realFigures(Site& site, bool quick)
         }
         return median(times);
     };
-    const double firstPlain = first(false);
-    const double firstLookUp = first(true);
+    const Cores firstPlain = onAllAndOneCore([&] { return first(false); });
+    const Cores firstLookUp = onAllAndOneCore([&] { return first(true); });
 
     // Scroll drag at full range: the right button held, the mouse moving
     // left 3 pixels a step; each step draws one frame.
-    double drag = 0;
-    {
+    const Cores drag = onAllAndOneCore([&] {
         const auto chart = makeChart(tree, nullptr);
         const QPoint at(700, 400);
         QMouseEvent press(QEvent::MouseButtonPress, at, chart->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
                           Qt::NoModifier);
         QApplication::sendEvent(chart.get(), &press);
         int x = at.x();
-        drag = medianMs([&] {
+        const double ms = medianMs([&] {
             x -= 3;
             const QPoint p(x, at.y());
             QMouseEvent move(QEvent::MouseMove, p, chart->mapToGlobal(p), Qt::NoButton, Qt::RightButton, Qt::NoModifier);
@@ -423,14 +442,17 @@ void realFigures(Site& site, bool quick)
         QMouseEvent release(QEvent::MouseButtonRelease, p, chart->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
                             Qt::NoModifier);
         QApplication::sendEvent(chart.get(), &release);
-    }
+        return ms;
+    });
     const double plain2 = quick ? 0.0 : plainFrame(tree, fullView(tree, 0), 2, false);
     std::printf("\nEvery channel of the sensor tree: %zu series of Area_B and Area_C, %d rows each, bound to the queries.\n\n",
                 channels, b->result().rowCount());
-    std::printf("| figure | chart layer | QCustomPlot w2 (one frame) | target |\n|---|---|---|---|\n");
-    std::printf("| first drawing, legend texts from the titles | %.1f | | |\n", firstPlain);
-    std::printf("| first drawing, a look-up query per legend entry | %.1f | %.1f | <= 60 ms |\n", firstLookUp, plain2);
-    std::printf("| frame of a scroll drag, full range | %.1f | %.1f | <= 20 ms |\n", drag, plain2);
+    std::printf("| figure | chart layer | chart layer, one core | QCustomPlot w2 (one frame) | target |\n"
+                "|---|---|---|---|---|\n");
+    std::printf("| first drawing, legend texts from the titles | %.1f | %.1f | | |\n", firstPlain.all, firstPlain.one);
+    std::printf("| first drawing, a look-up query per legend entry | %.1f | %.1f | %.1f | <= 60 ms |\n", firstLookUp.all,
+                firstLookUp.one, plain2);
+    std::printf("| frame of a scroll drag, full range | %.1f | %.1f | %.1f | <= 20 ms |\n", drag.all, drag.one, plain2);
     std::fflush(stdout);
 }
 

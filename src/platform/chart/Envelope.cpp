@@ -3,6 +3,7 @@
 
 #include "platform/chart/Envelope.h"
 
+#include "platform/chart/Parallel.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 
@@ -541,6 +542,13 @@ void buildAllSegments(const Readings& readings, const TimeOrder& order, const Pi
         before = here;
         joined = true;
     }
+}
+
+void buildPyramids(const std::vector<SeriesIndex*>& indexes)
+{
+    runSideBySide(indexes.size(), [&](std::size_t i) {
+        indexes[i]->pyramid = std::make_unique<MinMaxPyramid>(*indexes[i]->readings);
+    });
 }
 
 } // namespace velmora::chart

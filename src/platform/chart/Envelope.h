@@ -250,4 +250,9 @@ struct SeriesIndex {
     std::unique_ptr<MinMaxPyramid> pyramid;
 };
 
+// Builds the pyramids of `indexes` (their readings made) side by side on the
+// processor's cores; returns when all are built. The first failure, if any,
+// is thrown again here.
+void buildPyramids(const std::vector<SeriesIndex*>& indexes);
+
 } // namespace velmora::chart

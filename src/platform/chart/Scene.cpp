@@ -3,6 +3,7 @@
 #include "platform/chart/Scene.h"
 
 #include "platform/chart/Envelope.h"
+#include "platform/chart/Parallel.h"
 #include "platform/chart/Points.h"
 #include "platform/core/Stamp.h"
 
@@ -97,7 +98,13 @@ struct Scene::Parts {
     bool shapes = false;
     PointSprites sprites;
     // Working memory of the drawing, kept from frame to frame.
-    EnvelopeBuilder builder;
+    struct Drawn {
+        const SeriesIndex* index;
+        std::size_t bounds;  // in `bounds`
+        LineStyle style;
+    };
+    std::vector<Drawn> drawn;               // the time series of a frame, in drawing order
+    std::vector<EnvelopeDrawing> drawings;  // what each draws
     EnvelopeDrawing scratch;
     SeriesCanvas canvas;
     std::vector<std::pair<const TimeOrder*, ColumnBounds>> bounds;  // the first boundsUsed are this frame's
@@ -389,17 +396,9 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
     if (map.columns <= 0 || !(map.keyMax > map.keyMin) || !(map.valueMax > map.valueMin))
         return;
 
-    // On screen the series go through an image of the plot; printers, PDF,
-    // SVG and scaled output get them through the painter.
-    const QPaintDevice* device = painter.device();
-    const bool raster = !shapes && device &&
-                        (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
-                        painter.transform().type() <= QTransform::TxTranslate;
-    if (raster)
-        canvas.begin(area, device->devicePixelRatioF());
-
     // Column boundaries once per time column.
     boundsUsed = 0;
+    drawn.clear();
     for (std::size_t i = 0; i < model.time_.size(); ++i) {
         const TimeSeries& series = *model.time_[i];
         if (!series.active())
@@ -417,15 +416,35 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
             it->first = order;
             it->second.find(*order, map);
         }
-        const LineStyle style = styleOf(series, i);
-        builder.build(*index->readings, *index->pyramid, *order, it->second, map, style.sizes(), scratch);
-        if (raster)
-            canvas.paint(scratch, style, sprites);
-        else
-            paintEnvelope(painter, scratch, style, shapes ? nullptr : &sprites);
+        drawn.push_back({index, std::size_t(it - bounds.begin()), styleOf(series, i)});
     }
-    if (raster)
+
+    // The envelopes side by side (each reads only its own series), then
+    // painted one after the other in the series' order.
+    if (drawings.size() < drawn.size())
+        drawings.resize(drawn.size());
+    runSideBySide(drawn.size(), [&](std::size_t k) {
+        thread_local EnvelopeBuilder builder;
+        const Drawn& d = drawn[k];
+        builder.build(*d.index->readings, *d.index->pyramid, *d.index->order, bounds[d.bounds].second, map,
+                      d.style.sizes(), drawings[k]);
+    });
+
+    // On screen the series go through an image of the plot; printers, PDF,
+    // SVG and scaled output get them through the painter.
+    const QPaintDevice* device = painter.device();
+    const bool raster = !shapes && device &&
+                        (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
+                        painter.transform().type() <= QTransform::TxTranslate;
+    if (raster) {
+        canvas.begin(area, device->devicePixelRatioF());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            canvas.paint(drawings[k], drawn[k].style, sprites);
         canvas.end(painter);
+    } else {
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            paintEnvelope(painter, drawings[k], drawn[k].style, shapes ? nullptr : &sprites);
+    }
 }
 
 void Scene::Parts::drawProfiles(QCPPainter& painter)
@@ -588,6 +607,7 @@ QWidget* Scene::widget() const
 void Scene::sync()
 {
     ChartModel& m = d->model;
+    m.buildIndexes();
     d->automaticRanges();
     QCustomPlot* plot = d->plot;
     plot->setBackground(m.background());
