@@ -2,6 +2,7 @@
 // Hangul names and values arrive intact, and results fetched in row arrays
 // bound column-wise straight into the client-side result.
 
+#include "platform/core/Stamp.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
 #include "platform/data/SqlParams.h"
@@ -120,10 +121,8 @@ struct Connection::Impl {
     }
     void use(const QString& name)
     {
-        QString quoted = name;
-        quoted.replace(QLatin1String("]"), QLatin1String("]]"));
         Statement st(dbc);
-        execute(st, QStringLiteral("USE [") + quoted + QStringLiteral("]"));
+        execute(st, QStringLiteral("USE ") + quoteName(name));
     }
 };
 
@@ -378,20 +377,9 @@ struct Collector {
     std::vector<bool> nulls;
 };
 
-std::int64_t daysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
-}
-
 std::int64_t stampOf(const SQL_TIMESTAMP_STRUCT& t)
 {
-    return daysFromCivil(t.year, t.month, t.day) * 86400000LL +
-           ((std::int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 1000LL + t.fraction / 1000000;
+    return stampFromCivil(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction / 1000000);
 }
 
 FieldType fieldTypeOf(SQLSMALLINT sqlType)
