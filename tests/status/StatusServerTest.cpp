@@ -2,6 +2,7 @@
 
 #include "shell_connect/ConnectFixture.h"
 
+#include "common/SensorCode.h"
 #include "platform/data/DataLayer.h"
 #include "shell/StatusValue.h"
 
@@ -71,7 +72,7 @@ TEST_F(StatusServer, ShowsTheNewestRowOfEveryArea)
             if (!name.startsWith(letter))
                 continue;
             const QString expected =
-                formatSensorValue(q.asFloat(name), sensorTypeOfCode(name), QLocale::system().decimalPoint());
+                formatSensorValue(q.asFloat(name), velmora::sensorTypeOf(name), QLocale::system().decimalPoint());
             EXPECT_EQ(board->findChild<QLabel*>(name)->text(), expected) << name.toStdString();
             ++checked;
         }
