@@ -4,8 +4,6 @@
 
 #include "shell/MainConnect.h"
 
-#include <QCursor>  // before WaitCursor.h, which needs it whole
-
 #include "platform/core/Prompts.h"
 #include "platform/core/WaitCursor.h"
 #include "platform/data/ConnectionString.h"
