@@ -14,9 +14,8 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
-#include "shell/Main.h"
-#include "shell/MainConnect.h"
 #include "shell/Status.h"
+#include "site/Site.h"
 #include "support/SampleServer.h"
 
 #include <QApplication>
@@ -89,7 +88,7 @@ QString largeSample()
 
 QString adoString(const SampleServer& s)
 {
-    return serverConnectionString(s.password(), s.user(), s.address());
+    return velmora::serverConnectionString(s.password(), s.user(), s.address());
 }
 
 // The refresh as it read before: every row of each area table, then the last.
@@ -175,12 +174,12 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     {
-        TMainForm form;
-        form.DBConnection->setConnectionString(adoString(server));
-        form.DBConnection->open();
-        form.DBConnection->setDefaultDatabase(QStringLiteral("ST_Data"));
-        form.ServerConnected = true;
-        TFStatus board;
+        velmora::Site site;
+        site.DBConnection->setConnectionString(adoString(server));
+        site.DBConnection->open();
+        site.DBConnection->setDefaultDatabase(QStringLiteral("ST_Data"));
+        site.ServerConnected = true;
+        TFStatus board(site, nullptr);
         std::vector<double> fresh, whole;
         QStringList a, b;
         auto cells = [&] {
@@ -193,7 +192,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             fresh.push_back(timeMs([&] { board.RefreshStatus(); }));
             a = cells();
-            whole.push_back(timeMs([&] { wholeTableRefresh(board, *form.DBConnection); }));
+            whole.push_back(timeMs([&] { wholeTableRefresh(board, *site.DBConnection); }));
             b = cells();
         }
         std::printf("RefreshStatus (newest row only): median %.1f ms\n", median(fresh));

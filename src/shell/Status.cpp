@@ -4,8 +4,8 @@
 #include "common/SensorCode.h"
 #include "platform/core/Prompts.h"
 #include "platform/data/DataLayer.h"
-#include "shell/Main.h"
 #include "shell/StatusValue.h"
+#include "site/Site.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -112,7 +112,7 @@ TStaticText::TStaticText(const QString& name, QWidget* parent) : QLabel(QStringL
     setFrameShadow(QFrame::Sunken);
 }
 
-TFStatus::TFStatus(QObject*) : ChildForm(QStringLiteral("FStatus"))
+TFStatus::TFStatus(velmora::Site& site, QMdiArea* area) : ChildForm(area, QStringLiteral("FStatus")), site(site)
 {
     setWindowTitle(QString::fromUtf8("데이터 수집 상황"));
     setFont(QFont(QStringLiteral("MS Sans Serif")));
@@ -232,7 +232,7 @@ void TFStatus::FormCreate()
 {
     resize(825, 430);
     LoadAreaCaptions();
-    if (MainForm && MainForm->ServerConnected) {
+    if (site.ServerConnected) {
         RefreshStatus();
     } else {
         velmora::prompts().message(QString::fromUtf8("데이터 베이스에 연결되어 있지 않습니다."));
@@ -248,7 +248,7 @@ void TFStatus::FormClose()
 void TFStatus::LoadAreaCaptions()
 {
     auto query = std::make_unique<Query>(this);
-    query->setConnection(MainForm ? MainForm->SensorIDConnection : nullptr);
+    query->setConnection(site.SensorIDConnection);
     query->close();
     query->setSql(QStringLiteral("select * from Area"));
     query->open();
@@ -269,10 +269,10 @@ void TFStatus::LoadAreaCaptions()
 
 void TFStatus::RefreshStatus()
 {
-    if (!MainForm || !MainForm->DBConnection || !MainForm->DBConnection->connected())
+    if (!site.DBConnection->connected())
         return;
     auto query = std::make_unique<Query>(this);
-    query->setConnection(MainForm->DBConnection);
+    query->setConnection(site.DBConnection);
     QStringList fields;
     ResetValueCells();
     for (int i = 0; i < 3; ++i) {

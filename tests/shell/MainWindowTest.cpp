@@ -57,7 +57,7 @@ TEST_F(ShellTest, FreshStartShowsTheMaximizedEmptyFrame)
     EXPECT_EQ(f.font().pointSize(), 9);
     EXPECT_EQ(f.normalGeometry().size(), QSize(936, 696));
     EXPECT_TRUE(f.openChildren().isEmpty());
-    EXPECT_FALSE(f.ServerConnected);
+    EXPECT_FALSE(f.site->ServerConnected);
     EXPECT_FALSE(f.Interval_Timer->isActive());
 
     StatusBar* bar = f.AdvOfficeStatusBar1;
@@ -226,6 +226,13 @@ TEST_F(ShellTest, ChartWindowsOpenAsNewInstancesWithTheNamingRule)
     auto* windows = f.findChild<QMenu*>("SpTBX_Windows");
     emit windows->aboutToShow();
     EXPECT_EQ(windows->actions().size(), f.openChildren().size());
+
+    // A global never names a freed window: it turns null.
+    FChartView->close();
+    FDataView->close();
+    processDeletes();
+    EXPECT_EQ(FChartView, nullptr);
+    EXPECT_EQ(FDataView, nullptr);
 }
 
 TEST_F(ShellTest, DisplacementWindowOpensOnceAndIsRestored)
@@ -304,8 +311,8 @@ TEST_F(ShellTest, ExitDestroysChildrenWithoutTheirCloseSteps)
     TMainForm& f = makeForm();
     f.show();
     int closes = 0;
-    (new CountingChild(closes))->create();
-    (new CountingChild(closes))->create();
+    (new CountingChild(closes, f.mdiArea()))->create();
+    (new CountingChild(closes, f.mdiArea()))->create();
     f.Chart_ViewExecute();
     f.Data_ViewExecute();
     EXPECT_TRUE(f.close());
@@ -317,7 +324,7 @@ TEST_F(ShellTest, ExitDestroysChildrenWithoutTheirCloseSteps)
 
     // A child closed by itself runs its close step.
     TMainForm& g = makeForm();
-    auto* child = new CountingChild(closes);
+    auto* child = new CountingChild(closes, g.mdiArea());
     child->create();
     child->close();
     EXPECT_EQ(closes, 1);

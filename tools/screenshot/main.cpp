@@ -12,6 +12,7 @@
 #include "platform/core/Prompts.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
+#include "site/Site.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     if (!address.isEmpty()) {
         window.ServerAddress = address;
         window.ConnectServer();
-        if (window.ServerConnected)
+        if (window.site->ServerConnected)
             window.Status_ViewClick();
     }
     if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {

@@ -1,17 +1,27 @@
-#include "shell/ChildForm.h"
+#include "platform/widgets/ChildForm.h"
 
 #include "platform/core/Guarded.h"
-#include "shell/Main.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QStyle>
 
-QString ChildForm::uniqueChildName(const QString& layoutName)
+QList<QMdiSubWindow*> openChildWindows(const QMdiArea& area)
+{
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* w : area.subWindowList()) {
+        auto* child = qobject_cast<ChildForm*>(w);
+        if (!child || !child->isClosed())
+            open << w;
+    }
+    return open;
+}
+
+QString ChildForm::uniqueChildName(const QMdiArea* area, const QString& layoutName)
 {
     QStringList taken;
-    if (MainForm) {
-        for (QMdiSubWindow* w : MainForm->openChildren())
+    if (area) {
+        for (QMdiSubWindow* w : openChildWindows(*area))
             taken << w->objectName();
     }
     if (!taken.contains(layoutName))
@@ -23,12 +33,12 @@ QString ChildForm::uniqueChildName(const QString& layoutName)
     }
 }
 
-ChildForm::ChildForm(const QString& layoutName)
+ChildForm::ChildForm(QMdiArea* area, const QString& layoutName) : area_(area)
 {
-    setObjectName(uniqueChildName(layoutName));
+    setObjectName(uniqueChildName(area, layoutName));
     setAttribute(Qt::WA_DeleteOnClose);
-    if (MainForm && MainForm->mdiArea())
-        MainForm->mdiArea()->addSubWindow(this);
+    if (area)
+        area->addSubWindow(this);
 }
 
 void ChildForm::create()
@@ -40,13 +50,14 @@ void ChildForm::create()
 
 void ChildForm::placeCascaded()
 {
-    // New child windows open cascaded from the top-left corner of the frame,
-    // one caption lower and further right than the one before, and start again
-    // at the corner after a few steps, so that none opens off the visible area.
-    if (!MainForm || !MainForm->mdiArea())
+    // New child windows open cascaded from the top-left corner of the area,
+    // one caption lower and further right than the one before, and start
+    // again at the corner after a few steps, so that none opens off the
+    // visible area.
+    if (!area_)
         return;
     int others = 0;
-    for (QMdiSubWindow* w : MainForm->openChildren())
+    for (QMdiSubWindow* w : openChildWindows(*area_))
         others += w != this ? 1 : 0;
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 4;
     const int n = others % 8;
