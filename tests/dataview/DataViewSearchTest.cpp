@@ -1,7 +1,7 @@
 // The data search window end to end: our own small installation served by
 // the sample server, reached through the real ODBC driver.
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "SampleSite.h"
 

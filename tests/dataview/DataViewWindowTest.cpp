@@ -1,7 +1,7 @@
 // The data search window without a server: its layout, and what it does when
 // nothing is connected.
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "common/DateText.h"
 #include "dataview/DataView.h"

@@ -1,6 +1,8 @@
 // The main window: its layout, bars, status bar, child-window rules, refresh
 // tick, help and exit.
 
+#include "support/QtPrint.h"
+
 #include "ShellFixture.h"
 
 #include "UrlCatcher.h"
@@ -233,6 +235,44 @@ TEST_F(ShellTest, ChartWindowsOpenAsNewInstancesWithTheNamingRule)
     processDeletes();
     EXPECT_EQ(FChartView, nullptr);
     EXPECT_EQ(FDataView, nullptr);
+}
+
+// Opened while another child is maximized, a new window comes up restored at
+// the size its set-up gives it, and keeps that size through a later maximize
+// and restore.
+TEST_F(ShellTest, NewWindowsBesideAMaximizedChildComeUpAtTheirOwnSize)
+{
+    TMainForm& f = makeForm();
+    f.show();
+    const struct {
+        const char* name;
+        void (TMainForm::*command)();
+        QSize size;
+    } windows[] = {
+        {"FDataView", &TMainForm::Data_ViewExecute, {980, 650}},
+        {"FStatus", &TMainForm::Status_ViewClick, {825, 430}},
+        {"FChartView", &TMainForm::Chart_ViewExecute, {960, 650}},
+        {"FSumChartView", &TMainForm::SumChart_ViewExecute, {1000, 800}},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        QMdiSubWindow* active = f.mdiArea()->activeSubWindow();
+        if (!active) {
+            f.Chart_ViewExecute();
+            active = FChartView;
+        }
+        active->showMaximized();
+        ASSERT_TRUE(active->isMaximized());
+
+        (f.*w.command)();
+        QMdiSubWindow* opened = f.mdiArea()->subWindowList(QMdiArea::CreationOrder).last();
+        ASSERT_TRUE(opened->objectName().startsWith(QString::fromLatin1(w.name)));
+        EXPECT_FALSE(opened->isMaximized());
+        EXPECT_EQ(opened->size(), w.size);
+        opened->showMaximized();
+        opened->showNormal();
+        EXPECT_EQ(opened->size(), w.size);
+    }
 }
 
 TEST_F(ShellTest, DisplacementWindowOpensOnceAndIsRestored)

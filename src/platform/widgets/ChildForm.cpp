@@ -45,6 +45,12 @@ void ChildForm::create()
 {
     placeCascaded();
     show();
+    // Shown while the active child is maximized, the area maximizes the new
+    // window too; sized by its set-up in that state, it would come back from
+    // it at the size it had before (a few dozen pixels). It is restored
+    // first, so that its set-up sizes a normal window.
+    if (isMaximized() || isMinimized())
+        showNormal();
     velmora::runGuarded([this] { FormCreate(); });
 }
 

@@ -40,8 +40,10 @@ public:
     // use), named from layoutName by the naming rule.
     ChildForm(QMdiArea* area, const QString& layoutName);
 
-    // Shows the window at its place in the cascade and runs its creation
-    // handler (guarded).
+    // Shows the window restored at its place in the cascade and runs its
+    // creation handler (guarded). A window that the area shows maximized (as
+    // it does while the active child is maximized) is restored first, so
+    // that the handler sizes a normal window, which stays at that size.
     void create();
 
     // The name a new window of this layout gets among the area's open children.
