@@ -129,9 +129,12 @@ void TMainForm::Server_ConnectClick()
             DisconnectServer();
         ConnectServer();
     }
-    if (site->ServerConnected) {
-        // Written whenever the dialog leaves the connections open, also after
-        // "취소" (the unchanged settings again).
+    // Only settings that connected are stored, and only then does a board
+    // open: after a connect that succeeded, or a "취소" while its connections
+    // are still open (the unchanged settings again). A connect that failed
+    // writes nothing and opens nothing, also when an earlier step left the
+    // connections open, on settings other than those just entered.
+    if (site->ServerConnected && site->DBReady) {
         registry.openKey(QStringLiteral("\\VelmoraQRTClient\\EThernet"), true);
         registry.writeString(QStringLiteral("TCP_IP0"), ServerAddress);
         registry.openKey(QStringLiteral("\\VelmoraQRTClient"), true);

@@ -87,7 +87,8 @@ TEST_F(ConnectTest, ServerWithoutSensorId)
 }
 
 // "ST_DataRaw" begins with "ST_Data", so the check passes and the server then
-// refuses ST_Data as the default database.
+// refuses ST_Data as the default database: the connect fails with the
+// connections open.
 TEST_F(ConnectTest, ServerWithRawDataOnly)
 {
     SampleData data;
@@ -105,21 +106,33 @@ TEST_F(ConnectTest, ServerWithRawDataOnly)
     EXPECT_TRUE(f.site->SensorIDConnection->connected());
     EXPECT_TRUE(f.site->DBConnection->connected());
     EXPECT_TRUE(f.site->RawDBConnection->connected());
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.address());
-    EXPECT_EQ(boards().size(), 1);
+    // A failed connect stores nothing and opens no board.
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
+    EXPECT_EQ(stored(kClient, "UserID0"), "User");
+    EXPECT_TRUE(boards().isEmpty());
 
     // A later connect with changed settings cannot assign them to the open
-    // connections: the failure again, the connections keep their string,
-    // and the settings just entered are written all the same.
+    // connections: the failure again, and the connections keep their string.
+    // The settings just entered never connected: they are not stored, and no
+    // board opens on the old connections.
     const QString held = f.site->DBConnection->connectionString();
     recorder().shown.clear();
     willLogIn(shared->address(), "Other", "pw");
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(), QStringList{kFailure});
     EXPECT_EQ(f.site->DBConnection->connectionString(), held);
-    EXPECT_EQ(stored(kClient, "UserID0"), "Other");
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
-    EXPECT_EQ(boards().size(), 2);
+    EXPECT_EQ(stored(kClient, "UserID0"), "User");
+    EXPECT_EQ(stored(kClient, "Password0"), "7391");
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
+    EXPECT_TRUE(boards().isEmpty());
+
+    // Nor does a "취소" then.
+    recorder().shown.clear();
+    willCancel();
+    f.Server_ConnectClick();
+    EXPECT_EQ(stored(kClient, "UserID0"), "User");
+    EXPECT_TRUE(boards().isEmpty());
+    EXPECT_TRUE(recorder().messages().isEmpty());
 }
 
 TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
