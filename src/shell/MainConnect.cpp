@@ -13,7 +13,6 @@
 #include "site/Site.h"
 
 #include <QDialog>
-#include <QLineEdit>
 #include <QTimer>
 
 #include <memory>
@@ -113,9 +112,7 @@ void TMainForm::applyLogin(const LoginEntry& entry)
 void TMainForm::Server_ConnectClick()
 {
     velmora::registry::Registry registry;
-    FPassword->Server1->setText(ServerAddress);
-    FPassword->ElEdit1->setText(UserID);
-    FPassword->ElEdit2->setText(LoginPassword);
+    FPassword->showSettings(ServerAddress, UserID, LoginPassword);
     int result = QDialog::Rejected;
     {
         // The dialog's "로그인" applies its entry to this window while it is shown.

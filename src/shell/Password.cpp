@@ -121,6 +121,13 @@ TFPassword::TFPassword(QWidget* owner)
     velmora::runGuarded([this] { FormCreate(); });
 }
 
+void TFPassword::showSettings(const QString& server, const QString& user, const QString& password)
+{
+    Server1->setText(server);
+    ElEdit1->setText(user);
+    ElEdit2->setText(password);
+}
+
 void TFPassword::FormCreate() {}
 
 void TFPassword::Button1Click()

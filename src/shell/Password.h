@@ -43,6 +43,10 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button3 = nullptr;
 
+    // Fills the server, user and password edits before a showing; the
+    // period keeps what was entered last.
+    void showSettings(const QString& server, const QString& user, const QString& password);
+
     void FormCreate();
     void Button1Click();
     void Button3Click();

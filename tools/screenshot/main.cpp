@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -63,9 +62,7 @@ int main(int argc, char** argv)
             window.mdiArea()->activeSubWindow()->showMaximized();
     }
     if (qEnvironmentVariableIntValue("VELMORA_SHOW_LOGIN") == 1) {
-        FPassword->Server1->setText(window.ServerAddress);
-        FPassword->ElEdit1->setText(window.UserID);
-        FPassword->ElEdit2->setText(window.LoginPassword);
+        FPassword->showSettings(window.ServerAddress, window.UserID, window.LoginPassword);
         FPassword->show();
     }
     bool ok = false;
