@@ -3,7 +3,9 @@
 //   VELMORA_SHOW_LOGIN=1      also shows the login dialog, filled as the
 //                             connect command fills it, without blocking
 //   VELMORA_SHOW_CHILDREN=1   opens a chart, a data search and the
-//                             displacement window; =2 also maximizes the last
+//                             displacement window; =2 also maximizes the last;
+//                             =3 opens a chart window, maximizes it, then
+//                             opens a data search and a status board
 //   VELMORA_CONNECT=address   connects to the server there with the stored
 //                             login and opens a status board, as a confirmed
 //                             login dialog does
@@ -54,7 +56,12 @@ int main(int argc, char** argv)
         if (window.site->ServerConnected)
             window.Status_ViewClick();
     }
-    if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {
+    if (qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN") == 3) {
+        window.Chart_ViewExecute();
+        window.mdiArea()->activeSubWindow()->showMaximized();
+        window.Data_ViewExecute();
+        window.Status_ViewClick();
+    } else if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {
         window.Chart_ViewExecute();
         window.Data_ViewExecute();
         window.SumChart_ViewExecute();
