@@ -133,6 +133,7 @@ public:
     int exec(QDialog&) override { return 0; }
     std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override { return {}; }
     void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
 };
 
 // tsql, FreeTDS's own command-line client, running `script` on ST_Data with

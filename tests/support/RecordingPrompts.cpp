@@ -50,6 +50,30 @@ void RecordingPrompts::printPreview(QWidget*, const QString& title, const PaintP
     (void)paint;  // tests that want the pages paint them themselves
 }
 
+std::optional<ChartExportChoice> RecordingPrompts::chartExport(QWidget*, const ChartExportRequest& request)
+{
+    shown.push_back({Shown::ChartExport, request.title});
+    exportRequests.push_back(request);
+    if (exportAnswers.empty())
+        return std::nullopt;
+    const bool cancelled = !exportAnswers.front().has_value();
+    const ChartExportChoice choice = cancelled ? ChartExportChoice() : *exportAnswers.front();
+    exportAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return choice;
+}
+
+std::optional<QColor> RecordingPrompts::chooseColor(QWidget*, const QColor& initial)
+{
+    colorRequests.push_back(initial);
+    if (colorAnswers.empty())
+        return std::nullopt;
+    const std::optional<QColor> answer = colorAnswers.front();
+    colorAnswers.pop_front();
+    return answer;
+}
+
 QStringList RecordingPrompts::messages() const
 {
     QStringList out;
@@ -74,6 +98,10 @@ void RecordingPrompts::clear()
     saveRequests.clear();
     dialogHandlers.clear();
     saveAnswers.clear();
+    exportAnswers.clear();
+    exportRequests.clear();
+    colorAnswers.clear();
+    colorRequests.clear();
     onMessage = nullptr;
 }
 

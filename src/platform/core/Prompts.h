@@ -4,6 +4,8 @@
 // program installs the widget implementation; tests install a recorder that
 // answers instead of showing, so nothing ever blocks.
 
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -26,6 +28,20 @@ struct SaveFileRequest {
 // Paints one page of a print preview onto the printer it is given.
 using PaintPages = std::function<void(QPrinter&)>;
 
+// The chart export dialog: the formats it offers, what it proposes and what
+// the user chose.
+enum class ImageFormat { Png, Jpeg, Bmp, Svg, Pdf };
+struct ChartExportRequest {
+    QString title;     // dialog caption
+    QString fileName;  // proposed name, without extension
+    QSize size;        // proposed size in pixels (the chart's own)
+};
+struct ChartExportChoice {
+    ImageFormat format = ImageFormat::Png;
+    QString fileName;  // with the format's extension
+    QSize size;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -40,6 +56,13 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
     // A print preview of pages painted by the caller.
     virtual void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) = 0;
+    // The chart export dialog: format, size and file name; no value when the
+    // user cancels. A service that shows no dialogs cancels.
+    virtual std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request);
+
+    // The colour dialog (the colour selector's "More Colors..."), opened on
+    // `initial`: the colour chosen, or no value when the user cancels.
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };
 
 // The service in force. Until one is installed it is the widget one.
@@ -47,7 +70,8 @@ Prompts& prompts();
 // Installs a service and returns the one it replaces.
 std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
 
-// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog.
+// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog,
+// QColorDialog.
 class WidgetPrompts : public Prompts {
 public:
     void message(const QString& text) override;
@@ -55,6 +79,8 @@ public:
     int exec(QDialog& dialog) override;
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+    std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };
 
 } // namespace velmora

@@ -759,6 +759,7 @@ void Query::open()
     }
     d->active = true;
     first();
+    replaced();
 }
 
 void Query::execSql()
@@ -781,6 +782,7 @@ void Query::close()
     d->result = ResultSet();
     d->current = -1;
     d->eof = true;
+    replaced();
 }
 
 bool Query::active() const
@@ -897,6 +899,7 @@ void Query::sort(const QString& keys)
                 break;
             }
     }
+    replaced();
 }
 
 const ResultSet& Query::result() const

@@ -1,6 +1,6 @@
 #include "platform/widgets/DataGrid.h"
 
-#include "platform/core/NumberFormat.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 

@@ -2,7 +2,7 @@
 // Pieces shared by the four file writers: cell texts and widths, the
 // temporary file beside the target, and a buffered output with error checks.
 
-#include "platform/core/NumberFormat.h"
+#include "platform/core/NumberText.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QString>
