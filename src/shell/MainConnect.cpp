@@ -1,6 +1,7 @@
 // The connect and disconnect commands of the main window and the routines
-// behind them: one connection string for the three database connections,
-// the check of the server's database list and the default databases.
+// behind them: the site's three connections opened on one connection string,
+// the check of the server's database list, the default databases, and the
+// settings stored once a connect has succeeded.
 
 #include "shell/Main.h"
 

@@ -464,17 +464,18 @@ void bindRowArrays(const Statement& st, std::vector<Collector>& cols, SQLULEN ro
         if (c.bound)
             bytes += (std::size_t(c.width) + sizeof(SQLLEN)) * rows + 8;  // 8: room to align the next
     arena.reset(new char[bytes]);
-    char* free = arena.get();
+    char* place = arena.get();
     for (std::size_t k = 0; k < cols.size(); ++k) {
         Collector& c = cols[k];
         if (!c.bound)
             continue;
-        // Indicators first: widths are multiples of 2, the indicators need 8.
-        c.indicators = reinterpret_cast<SQLLEN*>(free);
-        free += sizeof(SQLLEN) * rows;
-        c.buffer = free;
-        free += std::size_t(c.width) * rows;
-        free += (8 - std::size_t(free - arena.get()) % 8) % 8;
+        // Each column starts at a multiple of 8 with its indicators, so that
+        // they and 8-byte values stand aligned.
+        c.indicators = reinterpret_cast<SQLLEN*>(place);
+        place += sizeof(SQLLEN) * rows;
+        c.buffer = place;
+        place += std::size_t(c.width) * rows;
+        place += (8 - std::size_t(place - arena.get()) % 8) % 8;
         st.check(SQLBindCol(st.get(), SQLUSMALLINT(k + 1), c.cType, c.buffer, c.width, c.indicators),
                  QStringLiteral("A column could not be bound."));
         c.nulls.reserve(rows);
