@@ -247,12 +247,16 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
         const char* name = sqlite3_column_name(s, i);
         cols[std::size_t(i)].name = name ? name : "";
         if (const char* decl = sqlite3_column_decltype(s, i)) {
-            cols[std::size_t(i)].type = typeFromDeclaration(decl);
-            // NVARCHAR(50) keeps its length; TEXT and NVARCHAR(MAX) get the most we send.
+            auto& col = cols[std::size_t(i)];
+            col.type = typeFromDeclaration(decl);
+            // NVARCHAR(50) keeps its length; TEXT, BLOB, NVARCHAR(MAX) and
+            // lengths beyond what the type holds are (max).
+            const std::size_t most = col.type == ColumnType::VarBinary ? kMaxVarBinaryBytes : kMaxNVarCharUnits;
+            col.length = kLengthMax;
             if (const char* open = std::strchr(decl, '(')) {
                 const long n = std::strtol(open + 1, nullptr, 10);
-                if (n > 0)
-                    cols[std::size_t(i)].length = std::size_t(std::min<long>(n, long(kMaxNVarCharUnits)));
+                if (n > 0 && std::size_t(n) <= most)
+                    col.length = std::size_t(n);
             }
             continue;
         }
@@ -277,6 +281,7 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
             }
         }
         cols[std::size_t(i)].type = t;
+        cols[std::size_t(i)].length = kLengthMax;  // an expression's text may be of any length
     }
     return cols;
 }
