@@ -74,19 +74,30 @@ sqlite3* DatabaseSession::handle()
         return it->second;
     sqlite3* db = nullptr;
     int rc;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     if (current_ == "master") {
-        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(":memory:", &db, flags, nullptr);
     } else {
         const auto* e = catalog_.find(current_);
         if (!e)
             throw SqlError(911, 16, "Database '" + current_ + "' does not exist. Make sure that the name is entered correctly.");
-        rc = sqlite3_open_v2(e->path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(e->path.c_str(), &db, flags, nullptr);
     }
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         throw SqlError(4060, 11, "Cannot open database \"" + current_ + "\": " + msg);
     }
+    // No other file may be reached from here, and the schema stays as it is.
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_set_authorizer(
+        db,
+        [](void* self, int action, const char* a, const char* b, const char*, const char*) {
+            return static_cast<DatabaseSession*>(self)->authorize(action, a, b);
+        },
+        this);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_progress_handler(
         db, 10000,
@@ -97,6 +108,78 @@ sqlite3* DatabaseSession::handle()
         this);
     open_[current_] = db;
     return db;
+}
+
+int DatabaseSession::authorize(int action, const char* a, const char* b)
+{
+    auto refuse = [&](SqlError e) {
+        if (!refused_)
+            refused_ = std::move(e);
+        return SQLITE_DENY;
+    };
+    const std::string object = a ? a : "";
+    auto denied = [&](const char* what) {
+        return refuse(SqlError(229, 14, std::string("The ") + what + " permission was denied on the object '" + object
+                                            + "', database '" + current_ + "', schema 'dbo'."));
+    };
+    auto createDenied = [&](const char* what) {
+        return refuse(SqlError(262, 14, std::string(what) + " permission denied in database '" + current_ + "'."));
+    };
+    const SqlError notAllowed(297, 16, "The user does not have permission to perform this action.");
+    // CREATE, DROP and ALTER first ask to change the schema table: let them
+    // come to their own refusal, which names what was asked.
+    const bool schemaTable = object == "sqlite_master" || object == "sqlite_temp_master" || object == "sqlite_schema"
+        || object == "sqlite_temp_schema";
+    if (schemaTable && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT: return denied("INSERT");
+    case SQLITE_UPDATE: return denied("UPDATE");
+    case SQLITE_DELETE: return denied("DELETE");
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VTABLE: return createDenied("CREATE TABLE");
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW: return createDenied("CREATE VIEW");
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX: return createDenied("CREATE INDEX");
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER: return createDenied("CREATE TRIGGER");
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE: return refuse(notAllowed);
+    case SQLITE_PRAGMA: {
+        // A pragma that only describes the schema may be read; one that sets
+        // anything may not.
+        static const char* const readers[] = {"table_info", "table_xinfo", "index_list", "index_info",
+                                              "index_xinfo", "foreign_key_list"};
+        if (!b)
+            return SQLITE_OK;
+        for (const char* r : readers)
+            if (equalsIgnoreCase(object, r))
+                return SQLITE_OK;
+        return refuse(notAllowed);
+    }
+    default: return SQLITE_OK;
+    }
+}
+
+void DatabaseSession::fail(sqlite3* db)
+{
+    if (refused_)  // the statement failed because we refused a part of it
+        throw *refused_;
+    throw translateSqliteError(sqlite3_errmsg(db));
 }
 
 SqlError translateSqliteError(const std::string& message)
@@ -150,11 +233,6 @@ struct StmtGuard {
     sqlite3_stmt* s = nullptr;
     ~StmtGuard() { sqlite3_finalize(s); }
 };
-
-[[noreturn]] void fail(sqlite3* db)
-{
-    throw translateSqliteError(sqlite3_errmsg(db));
-}
 
 void bindValue(sqlite3_stmt* s, int index, const Value& raw)
 {
@@ -298,11 +376,16 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
     while (tail < end) {
         StmtGuard st;
         const char* next = nullptr;
+        refused_.reset();
         if (sqlite3_prepare_v2(db, tail, int(end - tail), &st.s, &next) != SQLITE_OK)
             fail(db);
         tail = next;
         if (!st.s)
             break;  // only blanks or comments were left
+        // What the authorizer cannot see: VACUUM (also INTO another file) and
+        // the journal mode.
+        if (!sqlite3_stmt_readonly(st.s))
+            throw SqlError(297, 16, "The user does not have permission to perform this action.");
         bindParams(st.s, params);
         const int ncols = sqlite3_column_count(st.s);
         int rc = sqlite3_step(st.s);
@@ -334,6 +417,5 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         sink.done(rows, true);
     }
 }
-
 
 } // namespace velmora::tds

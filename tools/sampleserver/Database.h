@@ -3,6 +3,11 @@
 // <name>) and one connection's view of them: the current database and the
 // statements SQLite runs there, with SQLite's failures told as SQL Server
 // tells them.
+//
+// Everything is served read-only: the files are opened read-only, and a
+// statement that would write anywhere (a table, the schema, a temporary
+// table, another file through ATTACH or VACUUM INTO, a setting through
+// PRAGMA) is refused with SQL Server's permission error before it runs.
 
 #include "Tokens.h"
 #include "Value.h"
@@ -82,12 +87,16 @@ public:
 private:
     sqlite3* handle();
     static std::int64_t nowMs();
+    // A write or another refused action met while preparing a statement.
+    int authorize(int action, const char* a, const char* b);
+    [[noreturn]] void fail(sqlite3* db);
 
     const Catalog& catalog_;
     std::string current_ = "master";
     std::map<std::string, sqlite3*> open_;
     int timeLimitMs_ = 0;
     std::int64_t deadline_ = 0;  // steady-clock milliseconds
+    std::optional<SqlError> refused_;
 };
 
 // A SQLite message as SQL Server's error number and text.
