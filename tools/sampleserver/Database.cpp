@@ -100,14 +100,31 @@ sqlite3* DatabaseSession::handle()
         this);
     sqlite3_busy_timeout(db, 5000);
     sqlite3_progress_handler(
-        db, 10000,
-        [](void* self) -> int {
-            const auto* s = static_cast<DatabaseSession*>(self);
-            return stopping || (s->deadline_ != 0 && nowMs() > s->deadline_) ? 1 : 0;
-        },
-        this);
+        db, 1000, [](void* self) -> int { return static_cast<DatabaseSession*>(self)->shouldStop() ? 1 : 0; }, this);
     open_[current_] = db;
     return db;
+}
+
+bool DatabaseSession::shouldStop()
+{
+    if (stopping) {
+        interrupted_ = Interruption::Shutdown;
+        return true;
+    }
+    const std::int64_t now = nowMs();
+    if (deadline_ != 0 && now > deadline_) {
+        interrupted_ = Interruption::TimeLimit;
+        return true;
+    }
+    if (watch_ && now >= nextWatch_) {
+        nextWatch_ = now + kWatchIntervalMs;
+        const Interruption seen = watch_();
+        if (seen != Interruption::None) {
+            interrupted_ = seen;
+            return true;
+        }
+    }
+    return false;
 }
 
 int DatabaseSession::authorize(int action, const char* a, const char* b)
@@ -177,8 +194,22 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
 
 void DatabaseSession::fail(sqlite3* db)
 {
+    const int code = sqlite3_errcode(db);
     if (refused_)  // the statement failed because we refused a part of it
         throw *refused_;
+    if (code == SQLITE_INTERRUPT) {
+        const Interruption why = interrupted_;
+        interrupted_ = Interruption::None;
+        switch (why) {
+        case Interruption::Cancel:
+        case Interruption::ClientGone: throw StatementInterrupted{why};
+        case Interruption::TimeLimit:
+            throw SqlError(3617, 16, "The statement ran longer than this server allows ("
+                                         + std::to_string(timeLimitMs_) + " ms) and was ended.");
+        case Interruption::Shutdown: throw SqlError(6005, 16, "SHUTDOWN is in progress.");
+        case Interruption::None: break;
+        }
+    }
     throw translateSqliteError(sqlite3_errmsg(db));
 }
 
@@ -207,8 +238,6 @@ SqlError translateSqliteError(const std::string& message)
         if (q != std::string::npos)
             return SqlError(102, 15, "Incorrect syntax near '" + rest.substr(0, q) + "'.");
     }
-    if (message == "interrupted")
-        return SqlError(3617, 25, "The statement ran longer than this server allows and was ended.");
     if (message == "incomplete input")
         return SqlError(102, 15, "Incorrect syntax near the end of the statement.");
     if (message.find("readonly database") != std::string::npos)
@@ -371,6 +400,8 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
 {
     sqlite3* db = handle();
     deadline_ = timeLimitMs_ > 0 ? nowMs() + timeLimitMs_ : 0;
+    nextWatch_ = nowMs() + kWatchIntervalMs;
+    interrupted_ = Interruption::None;
     const char* tail = sql.c_str();
     const char* const end = tail + sql.size();
     while (tail < end) {
@@ -406,10 +437,16 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
                 values[std::size_t(i)] = columnValue(st.s, i);
-            sink.row(values);
+            if (deadline_ != 0) {
+                // The time limit is for the statement's own work: the time
+                // its client takes to read the rows does not count.
+                const std::int64_t before = nowMs();
+                sink.row(values);
+                deadline_ += nowMs() - before;
+            } else {
+                sink.row(values);
+            }
             ++rows;
-            if (sink.cancelled())
-                break;
             rc = sqlite3_step(st.s);
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
