@@ -48,6 +48,7 @@ public:
         return a;
     }
     void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
 };
 
 } // namespace

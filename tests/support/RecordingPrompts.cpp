@@ -50,6 +50,16 @@ void RecordingPrompts::printPreview(QWidget*, const QString& title, const PaintP
     (void)paint;  // tests that want the pages paint them themselves
 }
 
+std::optional<QColor> RecordingPrompts::chooseColor(QWidget*, const QColor& initial)
+{
+    colorRequests.push_back(initial);
+    if (colorAnswers.empty())
+        return std::nullopt;
+    const std::optional<QColor> answer = colorAnswers.front();
+    colorAnswers.pop_front();
+    return answer;
+}
+
 QStringList RecordingPrompts::messages() const
 {
     QStringList out;
@@ -74,6 +84,8 @@ void RecordingPrompts::clear()
     saveRequests.clear();
     dialogHandlers.clear();
     saveAnswers.clear();
+    colorAnswers.clear();
+    colorRequests.clear();
     onMessage = nullptr;
 }
 

@@ -26,6 +26,7 @@ public:
     int exec(QDialog& dialog) override;
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 
     // Answers the next modal dialog; without a handler a dialog is rejected.
     std::deque<std::function<int(QDialog&)>> dialogHandlers;
@@ -34,6 +35,11 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     // Runs while a message box would be up (the box's own event loop).
     std::function<void(const QString&)> onMessage;
+
+    // The colour dialog: each one shown records the colour it opened on and
+    // takes the next answer (an empty optional cancels; none left cancels).
+    std::deque<std::optional<QColor>> colorAnswers;
+    std::vector<QColor> colorRequests;
 
     std::vector<Shown> shown;
     std::vector<SaveFileRequest> saveRequests;

@@ -35,6 +35,7 @@ public:
     }
     std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override { return {}; }
     void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
 };
 
 } // namespace

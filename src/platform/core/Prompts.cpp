@@ -1,6 +1,7 @@
 #include "platform/core/Prompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -68,6 +69,14 @@ void WidgetPrompts::printPreview(QWidget* parent, const QString& title, const Pa
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* p) { paint(*p); });
     preview.exec();
+}
+
+std::optional<QColor> WidgetPrompts::chooseColor(QWidget* parent, const QColor& initial)
+{
+    QColorDialog dialog(initial, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
 }
 
 } // namespace velmora

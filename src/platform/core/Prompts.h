@@ -4,6 +4,7 @@
 // program installs the widget implementation; tests install a recorder that
 // answers instead of showing, so nothing ever blocks.
 
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -40,6 +41,10 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
     // A print preview of pages painted by the caller.
     virtual void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) = 0;
+
+    // The colour dialog (the colour selector's "More Colors..."), opened on
+    // `initial`: the colour chosen, or no value when the user cancels.
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };
 
 // The service in force. Until one is installed it is the widget one.
@@ -47,7 +52,8 @@ Prompts& prompts();
 // Installs a service and returns the one it replaces.
 std::unique_ptr<Prompts> installPrompts(std::unique_ptr<Prompts> service);
 
-// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog.
+// The real thing: QMessageBox, QDialog::exec, QFileDialog, QPrintPreviewDialog,
+// QColorDialog.
 class WidgetPrompts : public Prompts {
 public:
     void message(const QString& text) override;
@@ -55,6 +61,7 @@ public:
     int exec(QDialog& dialog) override;
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };
 
 } // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+// Numbers as people read and type them in the program: the status board's
+// readings, the spin and numeric edits, the floating-point values of the
+// settings ini file.
+//
+// Writing rounds half away from zero on the value's 15 significant digits (so
+// 2.675 gives 2.68 and 0.15 gives 0.2, as the digits a user sees suggest),
+// puts at least one digit before the separator, no thousands separator, and a
+// minus sign only before a result that is not zero. NaN and the infinities are
+// written "NAN", "INF" and "-INF".
+
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace velmora {
+
+// Exactly `decimals` places ("0.0" for one): 24 gives "24.0", -0.04 "0.0".
+QString formatFixed(double value, int decimals, const QString& decimalPoint);
+
+// At most `decimals` places, trailing zeros dropped with the separator
+// ("0.##" for two): 3.456 gives "3.46", 2.5 "2.5", 2.004 "2".
+QString formatTrimmed(double value, int decimals, const QString& decimalPoint);
+
+// The shortest general form: the 15 significant digits without trailing
+// zeros, in plain notation unless the first digit stands below 10^-5 or at
+// 10^15 or above, then as mantissa, "E" and exponent: 24.0 gives "24", -2.5
+// "-2.5", 1e20 "1E20", 0.0000015 "1.5E-6".
+QString formatGeneral(double value, const QString& decimalPoint);
+
+// A number typed or stored as text in the locale's notation (its decimal
+// separator, an optional sign and exponent, blanks around it ignored, no
+// group separators); no value when the text is empty, not a number or not
+// finite.
+std::optional<double> parseNumber(QStringView text, const QLocale& locale);
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#include "platform/core/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace velmora;
+
+TEST(NumberText, FixedAndTrimmedRoundHalfAwayOnTheDigitsShown)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* fixed;
+        const char* trimmed;
+    } cases[] = {
+        {24, 1, "24.0", "24"},           {-24.96, 1, "-25.0", "-25"},   {0.15, 1, "0.2", "0.2"},
+        {2.675, 2, "2.68", "2.68"},      {-3.455, 2, "-3.46", "-3.46"}, {3.456, 2, "3.46", "3.46"},
+        {2.004, 2, "2.00", "2"},         {2.5, 2, "2.50", "2.5"},       {-0.04, 1, "0.0", "0"},
+        {62.5, 0, "63", "63"},           {62.7, 0, "63", "63"},         {0.0996, 1, "0.1", "0.1"},
+        {99.995, 2, "100.00", "100"},    {0.006, 1, "0.0", "0"},        {1e15, 0, "1000000000000000", "1000000000000000"},
+        {-10000, 1, "-10000.0", "-10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " at " << c.decimals);
+        EXPECT_EQ(formatFixed(c.value, c.decimals, "."), QString::fromLatin1(c.fixed));
+        EXPECT_EQ(formatTrimmed(c.value, c.decimals, "."), QString::fromLatin1(c.trimmed));
+    }
+    EXPECT_EQ(formatFixed(-2.5, 1, ","), "-2,5");
+    EXPECT_EQ(formatFixed(std::numeric_limits<double>::quiet_NaN(), 1, "."), "NAN");
+    EXPECT_EQ(formatTrimmed(-std::numeric_limits<double>::infinity(), 2, "."), "-INF");
+}
+
+TEST(NumberText, GeneralIsTheShortestForm)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {24.0, "24"},       {-24.0, "-24"},   {2.5, "2.5"},      {0.1 + 0.2, "0.3"}, {0, "0"},
+        {-0.0, "0"},        {1e20, "1E20"},   {1.5e-6, "1.5E-6"}, {0.00001, "0.00001"}, {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},     {-7.25e-7, "-7.25E-7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatGeneral(c.value, "."), QString::fromLatin1(c.text)) << c.value;
+    EXPECT_EQ(formatGeneral(-2.5, ","), "-2,5");
+}
+
+TEST(NumberText, ParsesTheLocalesNotationOnly)
+{
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case {
+        const char* text;
+        const QLocale& locale;
+        std::optional<double> value;
+    } cases[] = {
+        {"24", c, 24.0},        {" -2.5 ", c, -2.5}, {"+3", c, 3.0},        {"1E20", c, 1e20},
+        {"2,5", german, 2.5},   {"2.5", german, {}}, {"1,000", c, {}},      {"", c, {}},
+        {"  ", c, {}},          {"abc", c, {}},      {"12abc", c, {}},      {"inf", c, {}},
+        {"nan", c, {}},         {"1.2.3", c, {}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(parseNumber(QString::fromLatin1(k.text), k.locale), k.value) << k.text;
+}
