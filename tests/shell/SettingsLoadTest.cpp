@@ -194,7 +194,7 @@ TEST_F(ShellTest, RegistryThatCannotBeWritten)
     // The user default cannot be written either: the standard box, naming
     // the file and the reason, and the load ends.
     EXPECT_EQ(recorder().errors().join('\n').toStdString(),
-              ("Failed to set data for 'UserID0': " + dir.filePath("blocked/registry.txt") + ": Not a directory").toStdString());
+              ("Failed to set data for 'UserID0': Cannot save " + dir.filePath("blocked/registry.txt") + ": Not a directory").toStdString());
     EXPECT_EQ(f.UserID, "");
 }
 

@@ -83,7 +83,7 @@ FileReplacement::FileReplacement(const QString& target, Mode mode) : target_(tar
         fail(errno);
     path_ = pattern;
     mode_t wanted = 0600;  // mkstemp's own
-    if (mode == Mode::Keep && exists) {
+    if (mode != Mode::Private && exists) {
         wanted = old.st_mode & 07777;
         // The owner too, where the system lets us (the administrator saving
         // a user's file); otherwise the file becomes ours, as any save would.

@@ -49,8 +49,9 @@ QString resolvedTarget(const QString& path);
 class FileReplacement {
 public:
     enum class Mode {
-        Keep,     // the target's mode; a new file the usual one (0666 less the umask)
-        Private,  // 0600 whatever the target had: the file holds secrets
+        Keep,             // the target's mode; a new file the usual one (0666 less the umask)
+        KeepElsePrivate,  // the target's mode; a new file 0600
+        Private,          // 0600 whatever the target had: the file holds secrets
     };
 
     explicit FileReplacement(const QString& target, Mode mode = Mode::Keep);

@@ -21,7 +21,7 @@
 
 #ifndef _WIN32
 
-#include "platform/core/FileReplacement.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
@@ -443,27 +443,12 @@ const QByteArray kNewFileHeader =
     "; Velmora settings of the current user. One [key] per section, one value a line:\n"
     ";   \"name\"=sz:\"text\"  \"name\"=expand:\"text\"  \"name\"=hex:00,01  \"name\"=dword:0000002a\n";
 
-// Creates each missing folder of the path, private to the user.
-void makeFolders(const QString& folder)
-{
-    const QString absolute = QDir(folder).absolutePath();
-    QString sofar;
-    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        sofar += QLatin1Char('/') + part;
-        if (::mkdir(QFile::encodeName(sofar).constData(), 0700) != 0 && errno != EEXIST)
-            throw FileError(folder, systemMessage(errno));
-    }
-}
-
 // Writes the document's lines over the file and keeps them as the current version.
 void save(Document doc)
 {
     const QString path = Registry::fileLocation();
-    makeFolders(QFileInfo(path).absolutePath());
-    FileReplacement out(path, FileReplacement::Mode::Private);
     const QByteArray bytes = doc.bytes();
-    out.write(bytes.constData(), std::size_t(bytes.size()));
-    out.commit();
+    saveFileAtomically(path, bytes, FileReplacement::Mode::Private);
     Parser(path).index(doc);
     cache().remember(path, std::make_shared<const Document>(std::move(doc)), bytes);
 }

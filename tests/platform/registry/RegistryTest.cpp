@@ -324,7 +324,7 @@ TEST_F(RegistryTest, AFailedWriteNamesTheFileAndTheReason)
         reg.writeString("UserID0", "Other");
         FAIL() << "a read-only file was written";
     } catch (const RegistryError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Failed to set data for 'UserID0': %1: Permission denied").arg(file));
+        EXPECT_EQ(e.message(), QStringLiteral("Failed to set data for 'UserID0': Cannot save %1: Permission denied").arg(file));
     }
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(reg.readString("UserID0"), "User");
@@ -338,6 +338,7 @@ TEST_F(RegistryTest, AFailedWriteNamesTheFileAndTheReason)
         w.writeString("UserID0", "x");
         FAIL() << "written below a file";
     } catch (const RegistryError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Failed to set data for 'UserID0': %1/sub: Not a directory").arg(file));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Failed to set data for 'UserID0': Cannot create the folder %1/sub: Not a directory").arg(file));
     }
 }
