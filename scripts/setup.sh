@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # UI, charts, settings
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libqcustomplot-dev libsimpleini-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl1-mesa-dev libqcustomplot-dev libsimpleini-dev
   # data access
   unixodbc unixodbc-dev tdsodbc freetds-bin freetds-dev libsqlite3-dev sqlite3
   # workbooks

@@ -50,6 +50,20 @@ void RecordingPrompts::printPreview(QWidget*, const QString& title, const PaintP
     (void)paint;  // tests that want the pages paint them themselves
 }
 
+std::optional<ChartExportChoice> RecordingPrompts::chartExport(QWidget*, const ChartExportRequest& request)
+{
+    shown.push_back({Shown::ChartExport, request.title});
+    exportRequests.push_back(request);
+    if (exportAnswers.empty())
+        return std::nullopt;
+    const bool cancelled = !exportAnswers.front().has_value();
+    const ChartExportChoice choice = cancelled ? ChartExportChoice() : *exportAnswers.front();
+    exportAnswers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return choice;
+}
+
 std::optional<QColor> RecordingPrompts::chooseColor(QWidget*, const QColor& initial)
 {
     colorRequests.push_back(initial);
@@ -84,6 +98,8 @@ void RecordingPrompts::clear()
     saveRequests.clear();
     dialogHandlers.clear();
     saveAnswers.clear();
+    exportAnswers.clear();
+    exportRequests.clear();
     colorAnswers.clear();
     colorRequests.clear();
     onMessage = nullptr;

@@ -15,7 +15,7 @@
 namespace velmora::test {
 
 struct Shown {
-    enum Kind { Message, Error, Dialog, SaveFile, Preview } kind;
+    enum Kind { Message, Error, Dialog, SaveFile, Preview, ChartExport } kind;
     QString text;  // message text, error text, dialog object name, save title
 };
 
@@ -26,6 +26,7 @@ public:
     int exec(QDialog& dialog) override;
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+    std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 
     // Answers the next modal dialog; without a handler a dialog is rejected.
@@ -36,6 +37,10 @@ public:
     // Runs while a message box would be up (the box's own event loop).
     std::function<void(const QString&)> onMessage;
 
+    // Answers the next chart export dialogs in turn; an empty optional (or
+    // none left) cancels.
+    std::deque<std::optional<ChartExportChoice>> exportAnswers;
+    std::vector<ChartExportRequest> exportRequests;
     // The colour dialog: each one shown records the colour it opened on and
     // takes the next answer (an empty optional cancels; none left cancels).
     std::deque<std::optional<QColor>> colorAnswers;

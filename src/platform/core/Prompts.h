@@ -5,6 +5,7 @@
 // answers instead of showing, so nothing ever blocks.
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -27,6 +28,20 @@ struct SaveFileRequest {
 // Paints one page of a print preview onto the printer it is given.
 using PaintPages = std::function<void(QPrinter&)>;
 
+// The chart export dialog: the formats it offers, what it proposes and what
+// the user chose.
+enum class ImageFormat { Png, Jpeg, Bmp, Svg, Pdf };
+struct ChartExportRequest {
+    QString title;     // dialog caption
+    QString fileName;  // proposed name, without extension
+    QSize size;        // proposed size in pixels (the chart's own)
+};
+struct ChartExportChoice {
+    ImageFormat format = ImageFormat::Png;
+    QString fileName;  // with the format's extension
+    QSize size;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -41,6 +56,9 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
     // A print preview of pages painted by the caller.
     virtual void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) = 0;
+    // The chart export dialog: format, size and file name; no value when the
+    // user cancels. A service that shows no dialogs cancels.
+    virtual std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request);
 
     // The colour dialog (the colour selector's "More Colors..."), opened on
     // `initial`: the colour chosen, or no value when the user cancels.
@@ -61,6 +79,7 @@ public:
     int exec(QDialog& dialog) override;
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) override;
+    std::optional<ChartExportChoice> chartExport(QWidget* parent, const ChartExportRequest& request) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };
 

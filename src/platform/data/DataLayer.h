@@ -181,9 +181,24 @@ public:
     const ResultSet& result() const;
     ResultSet& result();
 
+    // Counts the replacements of the result: open, close and sort each add
+    // one, then emit resultReplaced(). Whoever reads the result in place (a
+    // chart series) compares the count with the one it built from; a
+    // different count means that what it built refers to rows that are gone.
+    std::uint64_t resultGeneration() const { return generation_; }
+
+signals:
+    void resultReplaced();
+
 private:
+    void replaced()
+    {
+        ++generation_;
+        emit resultReplaced();
+    }
     struct Impl;
     std::unique_ptr<Impl> d;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace velmora::data

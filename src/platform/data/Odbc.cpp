@@ -712,6 +712,7 @@ void Query::open()
     }
     d->active = true;
     first();
+    replaced();
 }
 
 void Query::execSql()
@@ -734,6 +735,7 @@ void Query::close()
     d->result = ResultSet();
     d->current = -1;
     d->eof = true;
+    replaced();
 }
 
 bool Query::active() const
@@ -850,6 +852,7 @@ void Query::sort(const QString& keys)
                 break;
             }
     }
+    replaced();
 }
 
 const ResultSet& Query::result() const

@@ -1,5 +1,6 @@
 #include "platform/widgets/ChartPreviewer.h"
 
+#include "platform/core/PagePainter.h"
 #include "platform/core/Prompts.h"
 
 #include <QPainter>
@@ -15,6 +16,11 @@ void ChartPreviewer::execute(QWidget* parent)
     velmora::prompts().printPreview(parent, title, [chart](QPrinter& printer) {
         if (!chart)
             return;
+        // A chart draws itself at the printer's resolution.
+        if (auto* pagePainter = dynamic_cast<velmora::PagePainter*>(chart.data())) {
+            pagePainter->paintPage(printer);
+            return;
+        }
         QPainter painter(&printer);
         const QRectF page = painter.viewport();
         const QSizeF size = chart->size();

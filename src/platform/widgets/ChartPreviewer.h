@@ -1,6 +1,7 @@
 #pragma once
 // A print previewer for a chart widget: a title and the chart it shows. The
-// chart is painted onto the page, scaled to fit and centred. The chart a
+// chart is painted onto the page, scaled to fit and centred (a widget that is
+// a velmora::PagePainter paints itself; any other is rendered). The chart a
 // previewer shows can be changed before each preview.
 
 #include <QObject>

@@ -1,0 +1,817 @@
+// The QCustomPlot side of the chart layer (see Scene.h).
+
+#include "platform/chart/Scene.h"
+
+#include "platform/chart/Envelope.h"
+#include "platform/chart/Points.h"
+#include "platform/core/Stamp.h"
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace velmora::chart {
+
+namespace {
+
+QColor defaultColor(std::size_t i)
+{
+    static constexpr QRgb palette[] = {0xFF0000, 0x00A000, 0xFFC000, 0x0000FF, 0xFFFFFF, 0x808080,
+                                       0xFF00FF, 0x008080, 0x000080, 0x800000, 0x00C0C0, 0x808000};
+    const QRgb c = palette[i % std::size(palette)];
+    return c == 0xFFFFFF ? QColor(Qt::black) : QColor(c);
+}
+
+QString dayText(double key, const QString& format, bool multiline)
+{
+    QString text = velmora::dateTimeFromDaySerial(key).toString(format);
+    if (multiline)
+        text.replace(QLatin1Char(' '), QLatin1Char('\n'));
+    return text;
+}
+
+// Ticks in axis units: a date-time axis steps in readable units of time, any
+// axis may have a fixed increment.
+class Ticker : public QCPAxisTicker {
+public:
+    QString format;
+    bool multiline = false;
+    double increment = 0;
+    int minor = 3;
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        if (increment > 0 && range.size() / increment <= 500)
+            return increment;
+        if (!format.isEmpty())
+            return dateStep(range.size());
+        return QCPAxisTicker::getTickStep(range);
+    }
+    int getSubTickCount(double) override { return minor; }
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
+    {
+        if (format.isEmpty())
+            return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
+        return dayText(tick, format, multiline);
+    }
+
+private:
+    double dateStep(double days) const
+    {
+        static constexpr double s = 1.0 / 86400.0;
+        static constexpr double steps[] = {s,          2 * s,        5 * s,      10 * s,     15 * s,   30 * s,
+                                           60 * s,     120 * s,      300 * s,    600 * s,    900 * s,  1800 * s,
+                                           3600 * s,   7200 * s,     10800 * s,  21600 * s,  43200 * s, 1.0,
+                                           2.0,        7.0,          14.0,       28.0,       56.0,     91.0,
+                                           182.0,      364.0,        728.0,      1820.0};
+        for (const double step : steps)
+            if (days / step <= tickCount() + 1)
+                return step;
+        return 3640.0;
+    }
+};
+
+Ticker& tickerOf(QCPAxis* axis)
+{
+    auto* t = dynamic_cast<Ticker*>(axis->ticker().data());
+    if (!t) {
+        QSharedPointer<Ticker> fresh(new Ticker);
+        axis->setTicker(fresh);
+        t = fresh.data();
+    }
+    return *t;
+}
+
+} // namespace
+
+struct Scene::Parts {
+    ChartModel& model;
+    QCustomPlot* plot = nullptr;
+    QCPAxisRect* rect = nullptr;
+    QCPLayoutGrid* body = nullptr;
+    QCPTextElement* title = nullptr;
+    bool titleShown = false;
+    std::vector<QCPAxisRect*> custom;
+    class LegendBox* legend = nullptr;
+    bool shapes = false;
+    PointSprites sprites;
+    EnvelopeLines scratch;
+    QRect zoomRect;
+    QPoint tipAt;
+    QString tipText;
+    int legendWidth = 0;
+
+    explicit Parts(ChartModel& m) : model(m) {}
+
+    QCPAxis* axisOf(const Axis& a) const
+    {
+        switch (a.kind()) {
+        case AxisKind::Left: return rect->axis(QCPAxis::atLeft);
+        case AxisKind::Bottom: return rect->axis(QCPAxis::atBottom);
+        case AxisKind::Custom:
+            for (std::size_t i = 0; i < custom.size(); ++i)
+                if (model.custom_[i].get() == &a)
+                    return custom[i]->axis(QCPAxis::atBottom);
+        }
+        return rect->axis(QCPAxis::atBottom);
+    }
+    QRect rectOf(const Axis& a) const
+    {
+        if (a.kind() == AxisKind::Custom)
+            return axisOf(a)->axisRect()->rect();
+        return rect->rect();
+    }
+    const auto& entries() const { return model.entries_; }
+    QColor colorOf(const Series& s, std::size_t i) const { return s.color().isValid() ? s.color() : defaultColor(i); }
+    LineStyle styleOf(const Series& s, std::size_t i) const
+    {
+        return {colorOf(s, i), s.penWidth(), s.pointStyle(), s.pointWidth(), s.pointHeight(), s.pointsVisible()};
+    }
+
+    void automaticRanges();
+    void applyAxis(const Axis& m, QCPAxis* a);
+    void drawTimeSeries(QCPPainter& painter);
+    void drawProfiles(QCPPainter& painter);
+    void drawBands(QCPPainter& painter);
+    void drawAnnotations(QCPPainter& painter);
+    void drawOverlay(QCPPainter& painter);
+};
+
+namespace {
+
+// A layerable that hands its drawing to a function of the scene.
+class Layer : public QCPLayerable {
+public:
+    Layer(QCustomPlot* plot, const QString& layer, std::function<void(QCPPainter&)> draw, std::function<QRect()> clip)
+        : QCPLayerable(plot, layer), draw_(std::move(draw)), clip_(std::move(clip))
+    {
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override
+    {
+        applyAntialiasingHint(painter, mAntialiased, QCP::aePlottables);
+    }
+    QRect clipRect() const override { return clip_(); }
+    void draw(QCPPainter* painter) override { draw_(*painter); }
+
+private:
+    std::function<void(QCPPainter&)> draw_;
+    std::function<QRect()> clip_;
+};
+
+} // namespace
+
+// The legend: a layout element beside the plot, or floating over it.
+class LegendBox : public QCPLayoutElement {
+public:
+    LegendBox(QCustomPlot* plot, Scene::Parts& parts) : QCPLayoutElement(plot), p_(parts) { setLayer(QStringLiteral("legend")); }
+
+    QRect box;
+    QRect bar;
+    int first = 0;
+    int shown = 0;
+    int count = 0;
+
+    static constexpr int gap = 8;
+    static constexpr int pad = 4;
+    static constexpr int barWidth = 12;
+
+    int lineHeight() const
+    {
+        const QFontMetrics fm(mParentPlot->font());
+        int h = fm.height() + 2;
+        for (const auto& e : p_.entries())
+            if (e.series->pointsVisible())
+                h = std::max(h, e.series->pointHeight() + 2);
+        return h;
+    }
+    int titleHeight() const
+    {
+        return p_.model.legend().title().isEmpty() ? 0 : QFontMetrics(titleFont()).height() + pad;
+    }
+    QFont titleFont() const
+    {
+        QFont f = mParentPlot->font();
+        f.setBold(true);
+        return f;
+    }
+    // Width of the box for the entries as the model last drew them.
+    int contentWidth(int availableHeight) const
+    {
+        const auto& entries = p_.entries();
+        if (!p_.model.legend().visible() || entries.empty())
+            return 0;
+        const QFontMetrics fm(mParentPlot->font());
+        int text = QFontMetrics(titleFont()).horizontalAdvance(p_.model.legend().title());
+        int labels = 0;
+        for (const auto& e : entries)
+            labels = std::max(labels, fm.horizontalAdvance(e.text));
+        const int symbol = p_.model.legend().symbolWidth();
+        int width = std::max(text, symbol + pad + labels) + 2 * pad;
+        if (int(entries.size()) * lineHeight() + titleHeight() + 2 * pad > availableHeight)
+            width += barWidth;
+        return width;
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override
+    {
+        applyAntialiasingHint(painter, true, QCP::aeLegendItems);
+    }
+    void draw(QCPPainter* painter) override
+    {
+        const Legend& legend = p_.model.legend();
+        const auto& entries = p_.entries();
+        count = int(entries.size());
+        box = bar = QRect();
+        if (!legend.visible() || entries.empty() || p_.legendWidth <= 0)
+            return;
+        const QRect view = mParentPlot->viewport();
+        QRect area;
+        if (legend.floating()) {
+            const int left = view.left() + int(view.width() * legend.leftPercent() / 100.0);
+            const int top = view.top() + int(view.height() * legend.topPercent() / 100.0);
+            area = QRect(left, top, p_.legendWidth, view.bottom() - top - gap);
+        } else {
+            const QRect plot = p_.rect->rect();
+            area = QRect(mRect.left() + gap, plot.top(), p_.legendWidth, plot.height());
+        }
+        const int line = lineHeight();
+        const int titleH = titleHeight();
+        const int fit = std::max(1, (area.height() - titleH - 2 * pad) / line);
+        shown = std::min(count, fit);
+        first = std::clamp(first, 0, count - shown);
+        box = QRect(area.left(), area.top(), area.width(), titleH + shown * line + 2 * pad);
+
+        QColor fill = Qt::white;
+        fill.setAlpha(255 * (100 - legend.transparency()) / 100);
+        painter->setPen(QPen(Qt::gray, 1));
+        painter->setBrush(fill);
+        painter->drawRect(box.adjusted(0, 0, -1, -1));
+        int y = box.top() + pad;
+        if (titleH > 0) {
+            painter->setFont(titleFont());
+            painter->setPen(Qt::black);
+            painter->drawText(QRect(box.left() + pad, y, box.width() - 2 * pad, titleH), Qt::AlignLeft | Qt::AlignTop,
+                              legend.title());
+            y += titleH;
+        }
+        painter->setFont(mParentPlot->font());
+        const int symbol = legend.symbolWidth();
+        for (int i = first; i < first + shown; ++i) {
+            const auto& e = entries[std::size_t(i)];
+            const QColor color = p_.colorOf(*e.series, std::size_t(i));
+            const int cy = y + line / 2;
+            if (symbol > 0) {
+                painter->setPen(QPen(color, std::min<double>(e.series->penWidth(), 2.0)));
+                painter->drawLine(QPointF(box.left() + pad, cy), QPointF(box.left() + pad + symbol, cy));
+                if (e.series->pointsVisible() && e.series->pointWidth() > 0)
+                    drawPointShape(*painter, e.series->pointStyle(),
+                                   QRectF(box.left() + pad + symbol / 2.0 - e.series->pointWidth() / 2.0,
+                                          cy - e.series->pointHeight() / 2.0, e.series->pointWidth(),
+                                          e.series->pointHeight()),
+                                   color);
+            }
+            painter->setPen(Qt::black);
+            painter->drawText(QRect(box.left() + 2 * pad + symbol, y, box.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                              e.text);
+            y += line;
+        }
+        if (shown < count) {
+            bar = QRect(box.right() - barWidth, box.top() + 1, barWidth - 1, box.height() - 2);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(230, 230, 230));
+            painter->drawRect(bar);
+            const int thumb = std::max(8, bar.height() * shown / count);
+            const int top = bar.top() + (bar.height() - thumb) * first / std::max(1, count - shown);
+            painter->setBrush(QColor(160, 160, 160));
+            painter->drawRect(QRect(bar.left() + 2, top, bar.width() - 4, thumb));
+        }
+    }
+
+private:
+    Scene::Parts& p_;
+};
+
+// --- automatic ranges, axes -------------------------------------------------
+
+void Scene::Parts::automaticRanges()
+{
+    Axis& left = *model.left_;
+    Axis& bottom = *model.bottom_;
+    Span keys;
+    Span values;
+    for (const auto& t : model.time_) {
+        if (!t->active())
+            continue;
+        const SeriesIndex* index = t->index();
+        if (!index || index->order->size() == 0)
+            continue;
+        keys.add(keyOfStamp(index->order->stamp(0)));
+        keys.add(keyOfStamp(index->order->stamp(index->order->size() - 1)));
+        values.merge(index->pyramid->all());
+    }
+    std::vector<Span> customKeys(model.custom_.size());
+    for (const ProfileSeries* p : model.activeProfiles()) {
+        std::size_t axis = 0;
+        while (axis < model.custom_.size() && model.custom_[axis].get() != &p->horizontalAxis())
+            ++axis;
+        for (const QPointF& pt : p->points()) {
+            if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+                continue;
+            if (axis < customKeys.size())
+                customKeys[axis].add(pt.x());
+            values.add(pt.y());
+        }
+    }
+    auto apply = [](Axis& a, const Span& s) {
+        if (!a.automatic_ || s.empty())
+            return;
+        a.min_ = s.min;
+        a.max_ = s.max;
+        if (a.min_ == a.max_) {
+            a.min_ -= 1;
+            a.max_ += 1;
+        }
+    };
+    apply(bottom, keys);
+    apply(left, values);
+    for (std::size_t i = 0; i < customKeys.size(); ++i)
+        apply(*model.custom_[i], customKeys[i]);
+}
+
+void Scene::Parts::applyAxis(const Axis& m, QCPAxis* a)
+{
+    a->setVisible(m.visible());
+    double lo = m.minimum();
+    double hi = m.maximum();
+    if (!(hi - lo > 1e-9 * std::max(1.0, std::fabs(lo)))) {
+        // A range of one value still needs a width to map onto pixels.
+        const double pad = 1e-9 * std::max(1.0, std::fabs(lo));
+        lo -= pad;
+        hi = lo + 2 * pad;
+    }
+    a->setRange(lo, hi);
+    a->setLabel(m.title());
+    Ticker& t = tickerOf(a);
+    t.format = m.dateTimeFormat();
+    t.multiline = m.multilineLabels();
+    t.increment = m.increment();
+    t.minor = m.minorTickCount();
+    a->setSubTicks(m.minorTickCount() > 0);
+    a->setBasePen(QPen(m.lineColor(), 1));
+    a->grid()->setVisible(m.gridVisible() && m.visible());
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void Scene::Parts::drawTimeSeries(QCPPainter& painter)
+{
+    QCPAxis* keyAxis = rect->axis(QCPAxis::atBottom);
+    QCPAxis* valueAxis = rect->axis(QCPAxis::atLeft);
+    const QRect area = rect->rect();
+    PixelMap map;
+    map.left = area.left();
+    map.columns = area.width();
+    map.keyMin = keyAxis->range().lower;
+    map.keyMax = keyAxis->range().upper;
+    map.top = area.top();
+    map.height = area.height();
+    map.valueMin = valueAxis->range().lower;
+    map.valueMax = valueAxis->range().upper;
+    if (map.columns <= 0 || !(map.keyMax > map.keyMin) || !(map.valueMax > map.valueMin))
+        return;
+
+    // Column boundaries once per time column.
+    std::vector<std::pair<const TimeOrder*, ColumnBounds>> bounds;
+    for (std::size_t i = 0; i < model.time_.size(); ++i) {
+        const TimeSeries& series = *model.time_[i];
+        if (!series.active())
+            continue;
+        const SeriesIndex* index = series.index();
+        if (!index || index->order->size() == 0)
+            continue;
+        const TimeOrder* order = index->order.get();
+        auto it = std::find_if(bounds.begin(), bounds.end(), [&](const auto& b) { return b.first == order; });
+        if (it == bounds.end()) {
+            bounds.emplace_back(order, ColumnBounds());
+            bounds.back().second.find(*order, map);
+            it = bounds.end() - 1;
+        }
+        const LineStyle style = styleOf(series, i);
+        buildEnvelope(*index->readings, *index->pyramid, *order, it->second, map,
+                      style.points ? style.pointHeight : 0, scratch);
+        paintEnvelope(painter, scratch, style, shapes ? nullptr : &sprites);
+    }
+}
+
+void Scene::Parts::drawProfiles(QCPPainter& painter)
+{
+    QCPAxis* valueAxis = rect->axis(QCPAxis::atLeft);
+    const std::vector<ProfileSeries*>& active = model.activeProfiles();
+    for (std::size_t i = 0; i < active.size(); ++i) {
+        const ProfileSeries& p = *active[i];
+        if (!p.horizontalAxis().visible())
+            continue;
+        QCPAxis* keyAxis = axisOf(p.horizontalAxis());
+        painter.setClipRect(keyAxis->axisRect()->rect());
+        scratch.clear();
+        bool joined = false;
+        QPointF before;
+        for (const QPointF& pt : p.points()) {
+            if (!std::isfinite(pt.x()) || !std::isfinite(pt.y())) {
+                joined = false;
+                continue;
+            }
+            const QPointF here(keyAxis->coordToPixel(pt.x()), valueAxis->coordToPixel(pt.y()));
+            if (joined)
+                scratch.line.emplace_back(before, here);
+            scratch.points.push_back(here);
+            before = here;
+            joined = true;
+        }
+        paintEnvelope(painter, scratch, styleOf(p, i), shapes ? nullptr : &sprites);
+    }
+}
+
+void Scene::Parts::drawBands(QCPPainter& painter)
+{
+    for (const Band* band : model.bands_) {
+        if (!band->active() || !band->axis().visible())
+            continue;
+        QCPAxis* axis = axisOf(band->axis());
+        const QRect area = rectOf(band->axis());
+        painter.setClipRect(area);
+        const double a = axis->coordToPixel(band->start());
+        const double b = axis->coordToPixel(band->end());
+        QColor fill = band->color();
+        fill.setAlpha(255 * (100 - band->transparency()) / 100);
+        QPen edge(band->color(), 1, Qt::DotLine);
+        QRectF span;
+        QLineF first;
+        QLineF second;
+        if (band->axis().horizontal()) {
+            span = QRectF(QPointF(std::min(a, b), area.top()), QPointF(std::max(a, b), area.bottom() + 1));
+            first = QLineF(a, area.top(), a, area.bottom());
+            second = QLineF(b, area.top(), b, area.bottom());
+        } else {
+            span = QRectF(QPointF(area.left(), std::min(a, b)), QPointF(area.right() + 1, std::max(a, b)));
+            first = QLineF(area.left(), a, area.right(), a);
+            second = QLineF(area.left(), b, area.right(), b);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRect(span);
+        painter.setPen(edge);
+        painter.drawLine(first);
+        painter.drawLine(second);
+    }
+}
+
+void Scene::Parts::drawAnnotations(QCPPainter& painter)
+{
+    const QRect area = rect->rect();
+    const QFontMetrics fm(plot->font());
+    painter.setFont(plot->font());
+    for (const auto& a : model.annotations_) {
+        if (!a->active() || a->text().isEmpty())
+            continue;
+        QRect box = fm.boundingRect(QRect(), Qt::AlignLeft, a->text()).adjusted(-4, -2, 4, 2);
+        const bool left = a->corner() == Corner::TopLeft || a->corner() == Corner::BottomLeft;
+        const bool top = a->corner() == Corner::TopLeft || a->corner() == Corner::TopRight;
+        box.moveTo(left ? area.left() + 6 : area.right() - 6 - box.width(),
+                   top ? area.top() + 6 : area.bottom() - 6 - box.height());
+        painter.setPen(QPen(Qt::gray, 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(box);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, a->text());
+    }
+}
+
+void Scene::Parts::drawOverlay(QCPPainter& painter)
+{
+    if (!zoomRect.isEmpty()) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(zoomRect);
+    }
+    if (!tipText.isEmpty()) {
+        painter.setFont(plot->font());
+        const QFontMetrics fm(plot->font());
+        QRect box = fm.boundingRect(QRect(), Qt::AlignLeft, tipText).adjusted(-4, -2, 4, 2);
+        box.moveTo(tipAt + QPoint(12, 12));
+        const QRect view = plot->viewport();
+        if (box.right() > view.right())
+            box.moveRight(tipAt.x() - 4);
+        if (box.bottom() > view.bottom())
+            box.moveBottom(tipAt.y() - 4);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(QColor(255, 255, 225));
+        painter.drawRect(box);
+        painter.drawText(box, Qt::AlignCenter, tipText);
+    }
+}
+
+// --- Scene ------------------------------------------------------------------
+
+Scene::Scene(ChartModel& model, QWidget* parent) : d(new Parts(model))
+{
+    auto* plot = new QCustomPlot(parent);
+    d->plot = plot;
+    plot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    plot->setInteractions(QCP::Interactions());
+    plot->setAntialiasedElements(QCP::aePlottables | QCP::aeItems | QCP::aeLegendItems);
+    plot->setPlottingHint(QCP::phCacheLabels, true);
+
+    plot->addLayer(QStringLiteral("bands"), plot->layer(QStringLiteral("grid")), QCustomPlot::limAbove);
+    plot->layer(QStringLiteral("legend"))->setMode(QCPLayer::lmBuffered);
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+
+    // Title row above a body of plot and legend.
+    d->rect = plot->axisRect();
+    d->rect->setBackground(Qt::NoBrush);
+    plot->plotLayout()->take(d->rect);
+    plot->plotLayout()->simplify();
+    d->body = new QCPLayoutGrid;
+    plot->plotLayout()->addElement(0, 0, d->body);
+    d->body->addElement(0, 0, d->rect);
+    d->body->setColumnSpacing(0);
+    d->legend = new LegendBox(plot, *d);
+    d->body->addElement(0, 1, d->legend);
+    d->body->setColumnStretchFactor(1, 0.001);
+    d->title = new QCPTextElement(plot, QString(), model.titleFont());
+    for (QCPAxis* a : {d->rect->axis(QCPAxis::atTop), d->rect->axis(QCPAxis::atRight)})
+        a->setVisible(false);
+
+    Parts* parts = d.get();
+    auto plotArea = [parts] { return parts->rect->rect(); };
+    auto whole = [parts] { return parts->plot->viewport(); };
+    new Layer(plot, QStringLiteral("bands"), [parts](QCPPainter& p) { parts->drawBands(p); }, whole);
+    new Layer(plot, QStringLiteral("main"), [parts](QCPPainter& p) { parts->drawTimeSeries(p); }, plotArea);
+    new Layer(plot, QStringLiteral("main"), [parts](QCPPainter& p) { parts->drawProfiles(p); }, plotArea);
+    new Layer(plot, QStringLiteral("legend"), [parts](QCPPainter& p) { parts->drawAnnotations(p); }, plotArea);
+    auto* overlay = new Layer(plot, QStringLiteral("overlay"), [parts](QCPPainter& p) { parts->drawOverlay(p); }, whole);
+    overlay->setAntialiased(false);
+}
+
+Scene::~Scene() = default;
+
+QWidget* Scene::widget() const
+{
+    return d->plot;
+}
+
+void Scene::sync()
+{
+    ChartModel& m = d->model;
+    d->automaticRanges();
+    QCustomPlot* plot = d->plot;
+    plot->setBackground(m.background());
+
+    // Title.
+    d->title->setText(m.title());
+    d->title->setFont(m.titleFont());
+    const bool wantTitle = !m.title().isEmpty();
+    if (wantTitle != d->titleShown) {
+        if (wantTitle) {
+            plot->plotLayout()->insertRow(0);
+            plot->plotLayout()->addElement(0, 0, d->title);
+        } else {
+            plot->plotLayout()->take(d->title);
+            plot->plotLayout()->simplify();
+        }
+        d->titleShown = wantTitle;
+    }
+
+    // Axes.
+    d->applyAxis(*m.left_, d->rect->axis(QCPAxis::atLeft));
+    d->applyAxis(*m.bottom_, d->rect->axis(QCPAxis::atBottom));
+    while (d->custom.size() < m.custom_.size()) {
+        auto* inset = new QCPAxisRect(plot, true);
+        inset->setAutoMargins(QCP::msNone);
+        inset->setMargins(QMargins());
+        inset->setBackground(Qt::NoBrush);
+        for (QCPAxis* a : inset->axes())
+            if (a->axisType() != QCPAxis::atBottom)
+                a->setVisible(false);
+        inset->axis(QCPAxis::atLeft)->grid()->setVisible(false);
+        d->rect->insetLayout()->addElement(inset, QRectF(0, 0, 1, 1));
+        d->custom.push_back(inset);
+    }
+    int customMargin = 0;
+    for (std::size_t i = 0; i < m.custom_.size(); ++i) {
+        const Axis& a = *m.custom_[i];
+        QCPAxisRect* inset = d->custom[i];
+        const int index = d->rect->insetLayout()->elements(false).indexOf(inset);
+        d->rect->insetLayout()->setInsetRect(
+            index, QRectF(a.startPercent() / 100.0, 0, (a.endPercent() - a.startPercent()) / 100.0, 1));
+        QCPAxis* axis = inset->axis(QCPAxis::atBottom);
+        d->applyAxis(a, axis);
+        inset->axis(QCPAxis::atLeft)->setRange(d->rect->axis(QCPAxis::atLeft)->range());
+        if (a.visible()) {
+            // Room below the plot for the axis' labels and title.
+            const int lines = a.multilineLabels() ? int(a.dateTimeFormat().count(QLatin1Char(' '))) + 1 : 1;
+            int margin = axis->offset() + axis->tickLengthOut() + axis->tickLabelPadding() +
+                         QFontMetrics(axis->tickLabelFont()).height() * lines + axis->padding();
+            if (!a.title().isEmpty())
+                margin += axis->labelPadding() + QFontMetrics(axis->labelFont()).height();
+            customMargin = std::max(customMargin, margin + 2);
+        }
+    }
+    d->rect->setMinimumMargins(QMargins(0, 0, 0, customMargin));
+
+    // Legend.
+    const int height = plot->viewport().height() - (wantTitle ? QFontMetrics(m.titleFont()).height() + 10 : 0);
+    d->legendWidth = d->legend->contentWidth(std::max(1, height - 40));
+    const bool beside = !m.legend().floating() && d->legendWidth > 0;
+    const int column = beside ? d->legendWidth + 2 * LegendBox::gap : 0;
+    d->legend->setMinimumSize(column, 0);
+    d->legend->setMaximumSize(column, QWIDGETSIZE_MAX);
+}
+
+void Scene::replot()
+{
+    d->plot->replot(QCustomPlot::rpQueuedRefresh);
+}
+
+void Scene::replotLegend()
+{
+    d->plot->layer(QStringLiteral("legend"))->replot();
+}
+
+void Scene::replotOverlay()
+{
+    d->plot->layer(QStringLiteral("overlay"))->replot();
+}
+
+void Scene::render(QPaintDevice& device, QSize size, double scale, QPointF origin, bool shapes)
+{
+    {
+        QCPPainter painter(&device);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setMode(QCPPainter::pmVectorized, shapes);
+        painter.setMode(QCPPainter::pmNoCaching, true);
+        painter.translate(origin);
+        painter.scale(scale, scale);
+        const QString tip = d->tipText;
+        const QRect zoom = d->zoomRect;
+        d->tipText.clear();
+        d->zoomRect = QRect();
+        d->shapes = shapes;
+        d->plot->toPainter(&painter, size.width(), size.height());
+        d->shapes = false;
+        d->tipText = tip;
+        d->zoomRect = zoom;
+    }
+    // Lay the screen out again at the widget's size.
+    d->plot->replot(QCustomPlot::rpQueuedRefresh);
+}
+
+QRect Scene::plotRect() const
+{
+    return d->rect->rect();
+}
+
+QRect Scene::axisRect(const Axis& axis) const
+{
+    return d->rectOf(axis);
+}
+
+double Scene::toPixel(const Axis& axis, double value) const
+{
+    return d->axisOf(axis)->coordToPixel(value);
+}
+
+double Scene::toValue(const Axis& axis, double pixel) const
+{
+    return d->axisOf(axis)->pixelToCoord(pixel);
+}
+
+Band* Scene::bandEdgeAt(QPoint pos, bool& start) const
+{
+    constexpr double reach = 3.5;
+    // The last band drawn lies on top.
+    for (auto it = d->model.bands_.rbegin(); it != d->model.bands_.rend(); ++it) {
+        Band* band = *it;
+        if (!band->active() || !band->axis().visible())
+            continue;
+        const QRect area = d->rectOf(band->axis());
+        if (!area.adjusted(-2, -2, 2, 2).contains(pos))
+            continue;
+        const double at = band->axis().horizontal() ? pos.x() : pos.y();
+        const double s = toPixel(band->axis(), band->start());
+        const double e = toPixel(band->axis(), band->end());
+        const double ds = band->startDraggable() ? std::fabs(at - s) : 1e9;
+        const double de = band->endDraggable() ? std::fabs(at - e) : 1e9;
+        if (std::min(ds, de) <= reach) {
+            start = ds <= de;
+            return band;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<PointHit> Scene::pointAt(QPoint pos) const
+{
+    ChartModel& m = d->model;
+    std::optional<PointHit> best;
+    double bestDistance = 0;
+    auto consider = [&](const Series& s, const Axis& h, double x, double y, QPointF pixel) {
+        const double reach = std::max(4.0, std::max(s.pointWidth(), s.pointHeight()) / 2.0 + 2);
+        const double dist = std::hypot(pixel.x() - pos.x(), pixel.y() - pos.y());
+        if (dist <= reach && (!best || dist < bestDistance)) {
+            best = PointHit{&s, &h, x, y, pixel};
+            bestDistance = dist;
+        }
+    };
+    const QRect area = d->rect->rect();
+    if (area.contains(pos)) {
+        const Axis& bottom = *m.bottom_;
+        for (const auto& t : m.time_) {
+            if (!t->active())
+                continue;
+            const SeriesIndex* index = t->index();
+            if (!index)
+                continue;
+            const double k0 = toValue(bottom, pos.x() - 8);
+            const double k1 = toValue(bottom, pos.x() + 8);
+            const auto toStamp = [](double key) {
+                return std::int64_t(std::floor((key - velmora::unixEpochDaySerial) * double(velmora::msPerDay)));
+            };
+            std::size_t from = index->order->lowerBound(toStamp(std::min(k0, k1)), 0);
+            const std::size_t to = index->order->lowerBound(toStamp(std::max(k0, k1)) + 1, from);
+            // Dense data: look at an even sample of at most a few thousand points.
+            const std::size_t step = std::max<std::size_t>(1, (to - from) / 4096);
+            for (; from < to; from += step) {
+                const double y = index->readings->value(from);
+                if (std::isnan(y))
+                    continue;
+                const double x = keyOfStamp(index->order->stamp(from));
+                consider(*t, bottom, x, y, QPointF(toPixel(bottom, x), toPixel(*m.left_, y)));
+            }
+        }
+    }
+    for (const ProfileSeries* p : m.activeProfiles()) {
+        const Axis& h = p->horizontalAxis();
+        if (!h.visible() || !d->rectOf(h).contains(pos))
+            continue;
+        for (const QPointF& pt : p->points())
+            if (std::isfinite(pt.x()) && std::isfinite(pt.y()))
+                consider(*p, h, pt.x(), pt.y(), QPointF(toPixel(h, pt.x()), toPixel(*m.left_, pt.y())));
+    }
+    return best;
+}
+
+QRect Scene::legendRect() const
+{
+    return d->legend->box;
+}
+
+QRect Scene::legendBarRect() const
+{
+    return d->legend->bar;
+}
+
+bool Scene::scrollLegend(int entries)
+{
+    LegendBox& l = *d->legend;
+    const int next = std::clamp(l.first + entries, 0, std::max(0, l.count - l.shown));
+    if (next == l.first)
+        return false;
+    l.first = next;
+    replotLegend();
+    return true;
+}
+
+bool Scene::scrollLegendTo(int barPixel)
+{
+    LegendBox& l = *d->legend;
+    if (l.bar.isEmpty() || l.count <= l.shown)
+        return false;
+    const double f = double(barPixel - l.bar.top()) / std::max(1, l.bar.height());
+    const int target = int(std::lround(f * l.count - l.shown / 2.0));
+    return scrollLegend(target - l.first);
+}
+
+void Scene::setZoomRect(const QRect& rect)
+{
+    d->zoomRect = rect;
+    replotOverlay();
+}
+
+void Scene::setTip(const QPoint& at, const QString& text)
+{
+    d->tipAt = at;
+    d->tipText = text;
+    replotOverlay();
+}
+
+QString Scene::tip() const
+{
+    return d->tipText;
+}
+
+} // namespace velmora::chart
