@@ -191,8 +191,10 @@ TEST_F(ShellTest, RegistryThatCannotBeWritten)
     TMainForm& f = makeForm();
     EXPECT_EQ(recorder().messages(), QStringList{QString::fromUtf8("레지스트리 등록 에러!")});
     EXPECT_EQ(f.ServerAddress, "");
-    // The user default cannot be written either: the standard box, and the load ends.
-    EXPECT_EQ(recorder().errors(), QStringList{"Failed to set data for 'UserID0'"});
+    // The user default cannot be written either: the standard box, naming
+    // the file and the reason, and the load ends.
+    EXPECT_EQ(recorder().errors().join('\n').toStdString(),
+              ("Failed to set data for 'UserID0': Cannot save " + dir.filePath("blocked/registry.txt") + ": Not a directory").toStdString());
     EXPECT_EQ(f.UserID, "");
 }
 

@@ -1,5 +1,4 @@
-// Cell texts and widths shared by the writers, and the temporary file that
-// makes every save all-or-nothing.
+// Cell texts and widths shared by the writers, and their failure messages.
 
 #include "platform/workbook/Writers.h"
 
@@ -7,17 +6,11 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora::workbook::detail {
 
@@ -161,96 +154,9 @@ std::vector<double> fitWidths(const Sheet& sheet)
     return widths;
 }
 
-QString systemMessage(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 void failSave(const QString& fileName, const QString& message)
 {
     throw velmora::Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), message));
-}
-
-TempFile::TempFile(const QString& target) : target_(target)
-{
-    const QFileInfo info(target);
-    const QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                                 + QStringLiteral(".XXXXXX"));
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        failSave(target, systemMessage(errno));
-    path_ = name.data();
-    // mkstemp makes the file private; a saved workbook gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path_.c_str());
-        failSave(target, systemMessage(error));
-    }
-}
-
-TempFile::~TempFile()
-{
-    if (file_)
-        std::fclose(file_);
-    if (!committed_)
-        ::unlink(path_.c_str());
-}
-
-std::string TempFile::folder() const
-{
-    return QFile::encodeName(QFileInfo(target_).absolutePath()).toStdString();
-}
-
-std::FILE* TempFile::file()
-{
-    return file_;
-}
-
-void TempFile::closeFile()
-{
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-}
-
-void TempFile::commit()
-{
-    if (file_) {
-        std::FILE* f = file_;
-        file_ = nullptr;
-        const bool written = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(::fileno(f)) == 0;
-        const int error = errno;
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed)
-            failSave(target_, systemMessage(written ? errno : error));
-    } else {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        if (fd >= 0) {
-            const bool synced = ::fsync(fd) == 0;
-            const int error = errno;
-            ::close(fd);
-            if (!synced)
-                failSave(target_, systemMessage(error));
-        }
-    }
-    if (::rename(path_.c_str(), QFile::encodeName(target_).constData()) != 0)
-        failSave(target_, systemMessage(errno));
-    committed_ = true;
-    // The new name is on disk too once the folder is synced (best effort: the
-    // file itself is complete already).
-    const int dir = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 void FileSink::flush()

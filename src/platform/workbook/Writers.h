@@ -2,6 +2,7 @@
 // Pieces shared by the four file writers: cell texts and widths, the
 // temporary file beside the target, and a buffered output with error checks.
 
+#include "platform/core/FileReplacement.h"
 #include "platform/core/NumberText.h"
 #include "platform/workbook/Workbook.h"
 
@@ -33,33 +34,13 @@ int textWidth(const QString& text);
 std::vector<double> fitWidths(const Sheet& sheet);
 
 // The system's message for errno `code`.
-QString systemMessage(int code);
+using velmora::systemMessage;
 [[noreturn]] void failSave(const QString& fileName, const QString& message);
 
-// A temporary file in the target's folder, renamed onto the target by
-// commit() and removed if never committed.
-class TempFile {
-public:
-    explicit TempFile(const QString& target);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string folder() const;
-    // The open file for writing (the writers that open the path themselves
-    // call closeFile() first).
-    std::FILE* file();
-    void closeFile();
-    // Flushes to disk, closes and renames into place; throws on failure.
-    void commit();
-
-private:
-    QString target_;
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    bool committed_ = false;
-};
+// The temporary file beside the target that a save writes and renames over
+// it: through a symbolic link, keeping the target's mode, refusing a
+// read-only target.
+using TempFile = velmora::FileReplacement;
 
 // Buffered writes to a FILE*, failing with the system's message.
 class FileSink {
