@@ -10,6 +10,7 @@
 
 #include "platform/registry/Registry.h"
 #include "shell/Main.h"
+#include "site/Site.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ int oneStart(const QString& file)
     t.start();
     TMainForm main;
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (main.ServerAddress != QLatin1String("127.0.0.1") || main.VLimitZ != 5.0) {
+    if (main.ServerAddress != QLatin1String("127.0.0.1") || main.site->VLimitZ != 5.0) {
         std::fprintf(stderr, "the settings were not loaded\n");
         return 1;
     }

@@ -18,7 +18,7 @@
 
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
-#include "shell/MainConnect.h"
+#include "site/Site.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -385,7 +385,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample server did not start\n");
         return 1;
     }
-    const QString cs = serverConnectionString(QStringLiteral("7391"), QStringLiteral("User"), o.address);
+    const QString cs = velmora::serverConnectionString(QStringLiteral("7391"), QStringLiteral("User"), o.address);
 
     // 1. Load.
     std::printf("load: %d logged-in connections for %d s on %s (%zu statements in the mix)\n", o.clients, o.seconds,

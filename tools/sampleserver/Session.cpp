@@ -126,8 +126,15 @@ std::string procedureName(const RpcCall& c)
                                            "sp_cursorclose", "sp_executesql",     "sp_prepare",
                                            "sp_execute",     "sp_prepexec",       "sp_prepexecrpc",
                                            "sp_unprepare"};
-    if (c.procId != 0)
-        return c.procId < std::size(byNumber) ? byNumber[c.procId] : "#" + std::to_string(c.procId);
+    if (c.procId != 0) {
+        if (c.procId < std::size(byNumber))
+            return byNumber[c.procId];
+        // Not "#" + std::to_string(...): GCC 12 at -O3 reports a false
+        // -Wrestrict inside std::string for "literal" + a temporary.
+        std::string unknown = std::to_string(c.procId);
+        unknown.insert(unknown.begin(), '#');
+        return unknown;
+    }
     std::string name = c.procName;
     const auto dot = name.rfind('.');
     if (dot != std::string::npos)

@@ -379,10 +379,15 @@ std::string toSqlite(std::string_view tsql, const SessionVariables& vars)
             // that '2026-12-10 00:00:00.000' matches the midnight reading.
             const std::string value = unquoteString(tok.text);
             const auto dt = value.size() >= 8 && value.size() <= 40 ? parseDateTime(value) : std::nullopt;
-            if (dt)
-                out += "'" + formatDateTime(*dt) + "'";
-            else
+            if (dt) {
+                // Appended piece by piece: GCC 12 at -O3 reports a false
+                // -Wrestrict inside std::string for "literal" + a temporary.
+                out += '\'';
+                out += formatDateTime(*dt);
+                out += '\'';
+            } else {
                 out.append(tok.text[0] == '\'' ? tok.text : tok.text.substr(1));
+            }
         } else if (tok.kind == Token::Variable && tok.text.size() > 2 && tok.text[1] == '@') {
             const std::string name = upper(tok.text.substr(2));
             if (name == "VERSION")

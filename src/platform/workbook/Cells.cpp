@@ -2,6 +2,8 @@
 
 #include "platform/workbook/Writers.h"
 
+#include "platform/core/Stamp.h"
+
 #include <QDateTime>
 #include <QDir>
 
@@ -11,38 +13,6 @@
 #include <cstring>
 
 namespace velmora::workbook::detail {
-
-NumberStyle parseNumberFormat(const QString& format)
-{
-    NumberStyle style;
-    const QString f = format.trimmed();
-    if (f.isEmpty())
-        return style;
-    // Only plain digit patterns are understood: [#,]0[.0#]
-    static const QString allowed = QStringLiteral("0#,.");
-    for (const QChar c : f) {
-        if (!allowed.contains(c))
-            return style;
-    }
-    const int dot = f.indexOf(QLatin1Char('.'));
-    if (f.count(QLatin1Char('.')) > 1)
-        return style;
-    style.general = false;
-    style.grouping = f.left(dot < 0 ? f.size() : dot).contains(QLatin1Char(','));
-    if (dot >= 0) {
-        for (const QChar c : f.mid(dot + 1)) {
-            if (c == QLatin1Char('0')) {
-                ++style.minDecimals;
-                ++style.maxDecimals;
-            } else if (c == QLatin1Char('#')) {
-                ++style.maxDecimals;
-            }
-        }
-    }
-    style.maxDecimals = std::min(style.maxDecimals, 15);
-    style.minDecimals = std::min(style.minDecimals, style.maxDecimals);
-    return style;
-}
 
 std::string formatNumber(double value, const NumberStyle& style)
 {
@@ -79,8 +49,6 @@ std::string formatNumber(double value, const NumberStyle& style)
 }
 
 namespace {
-
-constexpr std::int64_t msPerDay = 86400000;
 
 int digitCount(std::uint64_t n)
 {
@@ -140,15 +108,9 @@ bool isWide(char16_t c)
 
 } // namespace
 
-double excelSerial(std::int64_t stamp)
-{
-    return double(stamp) / double(msPerDay) + 25569.0;
-}
-
 std::string formatStamp(std::int64_t stamp)
 {
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    return dateTimeFromStamp(stamp).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
 int textWidth(const QString& text)

@@ -3,6 +3,7 @@
 // temporary file beside the target, and a buffered output with error checks.
 
 #include "platform/core/FileReplacement.h"
+#include "platform/core/NumberText.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QString>
@@ -19,19 +20,11 @@ using Sheet = Workbook::Sheet;
 // The date format of date-time cells in the Excel files.
 inline constexpr const char* excelDateFormat = "yyyy-mm-dd hh:mm:ss";
 
-// A number format as "0.###" / "0.000" / "#,##0.00" understand it: required
-// and optional decimals, thousands grouping. Empty or unknown: general.
-struct NumberStyle {
-    bool general = true;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool grouping = false;
-};
-NumberStyle parseNumberFormat(const QString& format);
-// The text a number shows in that format (HTML and RTF cells).
+using velmora::NumberStyle;
+using velmora::parseNumberFormat;
+
+// The text a number shows in its column's format (HTML and RTF cells).
 std::string formatNumber(double value, const NumberStyle& style);
-// Days since 1899-12-30, the fraction the time of day.
-double excelSerial(std::int64_t stamp);
 // "yyyy-MM-dd HH:mm:ss" of a stamp.
 std::string formatStamp(std::int64_t stamp);
 // Width in character cells: wide (Hangul, CJK) characters count two.
