@@ -4,12 +4,13 @@
 //
 //   datasearch_shot --address 127.0.0.1 --out shot.png [--type All] [--column 3]
 
-#include "BenchConnect.h"
 #include "dataview/DataView.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/registry/Registry.h"
 #include "shell/Main.h"
+#include "site/Site.h"
+#include "support/SiteConnect.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -36,12 +37,11 @@ int main(int argc, char** argv)
     QTemporaryDir settings;
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     TMainForm main;
-    MainForm = &main;
-    connectMainForm(main, p.value("address"));
+    velmora::test::connectSite(*main.site, p.value("address"));
     main.resize(1200, 760);
     main.show();
 
-    auto* w = new TFDataView(&app);
+    auto* w = new TFDataView(*main.site, main.mdiArea());
     w->create();
     w->RzComboBox2->setCurrentIndex(qMax(0, w->RzComboBox2->findText(p.value("type"))));
     w->Button1->click();

@@ -7,17 +7,15 @@
 // Prints one line per measurement, the data statement and its period (start
 // day, day after the end day), so that another client can fetch the same rows.
 
-#include "BenchConnect.h"
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
 #include "platform/core/Prompts.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
-#include "platform/registry/Registry.h"
-#include "shell/Main.h"
+#include "site/Site.h"
+#include "support/SiteConnect.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -68,13 +66,10 @@ int main(int argc, char** argv)
     auto* prompts = new BenchPrompts;
     velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
 
-    QTemporaryDir settings;
-    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
-    TMainForm main;
-    MainForm = &main;
-    connectMainForm(main, p.value("address"));
+    velmora::Site site;
+    velmora::test::connectSite(site, p.value("address"));
 
-    auto* w = new TFDataView(&app);
+    auto* w = new TFDataView(site, nullptr);
     w->create();
     w->RzComboBox1->setCurrentIndex(w->RzComboBox1->findText(p.value("area")));
     w->RzComboBox2->setCurrentIndex(0);
@@ -102,5 +97,6 @@ int main(int argc, char** argv)
         QFile::remove(file);
     }
     w->close();
+    delete w;
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "chartview/ChartView.h"
 
-TFChartView::TFChartView(QObject*) : ChildForm(QStringLiteral("FChartView"))
+TFChartView::TFChartView(velmora::Site& site, QMdiArea* area) : ChildForm(area, QStringLiteral("FChartView")), site(site)
 {
     setWindowTitle(QString::fromUtf8("챠트 보기"));
     resize(960, 650);

@@ -1,5 +1,7 @@
 #include "common/SensorCode.h"
 
+#include <cstdlib>
+
 namespace velmora {
 
 int readDecimal(const QString& text)
@@ -41,6 +43,20 @@ SensorCode SensorCode::decode(const QString& code)
         c.sensor = -1;
     c.channel = readDecimal(codePart(code, 8, 1));
     return c;
+}
+
+namespace {
+// A number with at least `digits` digits, zeros in front.
+QString padded(int value, int digits)
+{
+    const QString number = QString::number(std::abs(value)).rightJustified(digits, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + number : number;
+}
+} // namespace
+
+QString SensorCode::encode(const QString& area, int type, int position, int sensor, int channel)
+{
+    return area + padded(type, 2) + padded(position, 2) + padded(sensor, 2) + padded(channel, 1);
 }
 
 bool SensorCode::looksLikeCode(const QString& text)

@@ -36,13 +36,21 @@ struct SensorCode {
     // Decodes the code; an area, type, position or channel part that is no
     // decimal number is a ConversionError.
     static SensorCode decode(const QString& code);
+    // Composes a code: the area, then type, position and sensor in two digits
+    // each and the channel in one ("at least": a number of 100 or more keeps
+    // all its digits, and the code grows beyond 8 characters).
+    static QString encode(const QString& area, int type, int position, int sensor, int channel);
+    QString encode() const { return encode(area, type, position, sensor, channel); }
     // True when the text has the form of a code: 8 characters, a letter, then
     // seven digits.
     static bool looksLikeCode(const QString& text);
 };
 
-int sensorTypeOf(const QString& code);  // characters 2-3, read as decimal
-int channelOf(const QString& code);     // character 8, read as decimal
+// Characters 2-3, read as a decimal number: the sensor type; a
+// ConversionError when they are none.
+int sensorTypeOf(const QString& code);
+// Character 8, read as a decimal number: the channel.
+int channelOf(const QString& code);
 
 // The port or axis text of a channel: channel 0 is "통합" for every type; for
 // the two-axis types (2, 9, 12, 20, 28) channel 1 is "X축" and 2 to 9 "Y축";

@@ -8,7 +8,7 @@
 #include "platform/core/WaitCursor.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
-#include "shell/Main.h"
+#include "site/Site.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -58,12 +58,6 @@ QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
     return d;
 }
 
-// The connection the readings come from: the raw database when its box is ticked.
-Connection* readingsConnection(bool raw)
-{
-    return raw ? MainForm->RawDBConnection : MainForm->DBConnection;
-}
-
 bool connected(Connection* c)
 {
     return c && c->connected();
@@ -80,9 +74,14 @@ void requery(Query& q, const QString& sql, bool firstUse)
 
 } // namespace
 
-TFDataView::TFDataView(QObject*) : ChildForm(QStringLiteral("FDataView"))
+TFDataView::TFDataView(velmora::Site& site, QMdiArea* area) : ChildForm(area, QStringLiteral("FDataView")), site(site)
 {
     buildLayout();
+}
+
+Connection* TFDataView::readingsConnection() const
+{
+    return RzCheckBox1->isChecked() ? site.RawDBConnection : site.DBConnection;
 }
 
 void TFDataView::buildLayout()
@@ -189,8 +188,8 @@ void TFDataView::FormCreate()
         }
     } finally{this};
 
-    if (connected(MainForm->DBConnection)) {
-        temp->setConnection(MainForm->SensorIDConnection);
+    if (connected(site.DBConnection)) {
+        temp->setConnection(site.SensorIDConnection);
         temp->setSql(QStringLiteral("select * from Area;"));
         temp->open();
         for (temp->first(); !temp->eof(); temp->next())
@@ -204,7 +203,7 @@ void TFDataView::FormCreate()
             RzComboBox2->addItem(temp->asString(QStringLiteral("Type")));
         RzComboBox2->setCurrentIndex(0);
 
-        Data_Qry->setConnection(readingsConnection(RzCheckBox1->isChecked()));
+        Data_Qry->setConnection(readingsConnection());
         temp->close();
         kbmMemTable1->open();
         kbmMemTable1->emptyTable();
@@ -224,7 +223,7 @@ void TFDataView::FormClose()
 
 void TFDataView::Button1Click()
 {
-    if (!MainForm->DBReady) {
+    if (!site.DBReady) {
         velmora::prompts().message(QStringLiteral("로그인 되어 있지 않습니다."));
         return;
     }
@@ -234,11 +233,11 @@ void TFDataView::Button1Click()
     // however it ends.
     std::unique_ptr<Query> lookup(new Query(this));
     std::unique_ptr<Query> columns(new Query(this));
-    if (!connected(MainForm->DBConnection))
+    if (!connected(site.DBConnection))
         return;
 
     velmora::WaitCursor hourglass;
-    lookup->setConnection(MainForm->SensorIDConnection);
+    lookup->setConnection(site.SensorIDConnection);
     requery(*lookup, QStringLiteral("Select * from Area where 지역=:Area;"), true);
     lookup->setParam(QStringLiteral("Area"), ParamType::Text, areaName);
     lookup->open();
@@ -253,7 +252,7 @@ void TFDataView::Button1Click()
     lookup->open();
     kbmMemTable1->emptyTable();
 
-    Connection* readings = readingsConnection(RzCheckBox1->isChecked());
+    Connection* readings = readingsConnection();
     Data_Qry->setConnection(readings);
     columns->setConnection(readings);
 
@@ -307,7 +306,7 @@ void TFDataView::DBAdvGrid1ColChanging(int, int newColumn, bool&)
     const velmora::SensorCode decoded = velmora::SensorCode::decode(*code);
 
     Query q(this);
-    q.setConnection(MainForm->SensorIDConnection);
+    q.setConnection(site.SensorIDConnection);
     const auto lookUp = [&](const QString& sql, const QString& param, ParamType type, const QVariant& value,
                             const QString& field, const QString& fallBack, bool firstUse) {
         requery(q, sql, firstUse);

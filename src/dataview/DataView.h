@@ -4,9 +4,8 @@
 // sensors' display names; entering a sensor column shows that sensor's area,
 // type, position, name and port; the result saves as an Excel workbook.
 
-#include "shell/ChildForm.h"
-
 #include "platform/core/Prompts.h"
+#include "platform/widgets/ChildForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +16,9 @@ class QPushButton;
 class QWidget;
 class SensorNameTable;
 
+namespace velmora {
+class Site;
+}
 namespace velmora::data {
 class Connection;
 class Query;
@@ -28,7 +30,7 @@ class DataGrid;
 class TFDataView : public ChildForm {
     Q_OBJECT
 public:
-    explicit TFDataView(QObject* owner = nullptr);
+    TFDataView(velmora::Site& site, QMdiArea* area);
 
     // Components of the window layout.
     QWidget* Panel1;
@@ -75,5 +77,9 @@ public:
 
 private:
     void buildLayout();
+    // The connection the readings come from: the raw database when its box is ticked.
+    velmora::data::Connection* readingsConnection() const;
+
+    velmora::Site& site;
     bool DataSource3Enabled = false;
 };

@@ -1,6 +1,7 @@
 #include "dataview/DataViewLogic.h"
 
 #include "common/SensorCode.h"
+#include "platform/data/SqlParams.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -45,12 +46,7 @@ int SensorNameTable::locateName(const QString& prefix) const
 
 namespace dataview {
 
-QString quoteIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char(']'), QLatin1String("]]"));
-    return QLatin1Char('[') + quoted + QLatin1Char(']');
-}
+using velmora::data::quoteName;
 
 QStringList sortedFieldNames(QStringList names)
 {
@@ -94,11 +90,11 @@ std::vector<ChosenColumn> chooseColumns(const QStringList& fieldNames, bool all,
 
 QString dataQuerySql(const QString& tableName, const std::vector<ChosenColumn>& columns)
 {
-    QString sql = QStringLiteral("Select ") + quoteIdentifier(QStringLiteral("날짜"));
+    QString sql = QStringLiteral("Select ") + quoteName(QStringLiteral("날짜"));
     for (const ChosenColumn& c : columns)
-        sql += QStringLiteral(", ") + quoteIdentifier(c.code) + QStringLiteral(" as ") + quoteIdentifier(c.name);
-    const QString date = quoteIdentifier(QStringLiteral("날짜"));
-    sql += QStringLiteral(" from ") + quoteIdentifier(tableName) + QStringLiteral(" where ") + date
+        sql += QStringLiteral(", ") + quoteName(c.code) + QStringLiteral(" as ") + quoteName(c.name);
+    const QString date = quoteName(QStringLiteral("날짜"));
+    sql += QStringLiteral(" from ") + quoteName(tableName) + QStringLiteral(" where ") + date
         + QStringLiteral(" >= :STDate AND ") + date + QStringLiteral(" <= :ENDate ORDER BY ") + date
         + QLatin1Char(';');
     return sql;
@@ -106,7 +102,7 @@ QString dataQuerySql(const QString& tableName, const std::vector<ChosenColumn>& 
 
 QString columnQuerySql(const QString& tableName)
 {
-    return QStringLiteral("Select * from ") + quoteIdentifier(tableName) + QStringLiteral(" where 1 = 0;");
+    return QStringLiteral("Select * from ") + quoteName(tableName) + QStringLiteral(" where 1 = 0;");
 }
 
 std::optional<QString> codeForColumn(const SensorNameTable& table, const QString& fieldName)

@@ -55,9 +55,6 @@ class ResultSet;
 
 namespace dataview {
 
-// An identifier quoted for SQL Server: in brackets, a closing bracket doubled.
-QString quoteIdentifier(const QString& name);
-
 // Field names sorted as the search lists its columns: ascending, without
 // regard to case, by the user's locale.
 QStringList sortedFieldNames(QStringList names);

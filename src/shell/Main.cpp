@@ -7,10 +7,12 @@
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/ChartPreviewer.h"
+#include "platform/widgets/ChildForm.h"
 #include "platform/widgets/StatusBar.h"
 #include "shell/Password.h"
 #include "shell/Pictures.h"
 #include "shell/Status.h"
+#include "site/Site.h"
 #include "sumchart/SumChart.h"
 
 #include <QAction>
@@ -32,11 +34,11 @@ using velmora::registry::Registry;
 using velmora::registry::RegistryError;
 
 TMainForm* MainForm = nullptr;
-TFPassword* FPassword = nullptr;
-TFChartView* FChartView = nullptr;
-TFDataView* FDataView = nullptr;
-TFStatus* FStatus = nullptr;
-TFSumChartView* FSumChartView = nullptr;
+QPointer<TFPassword> FPassword;
+QPointer<TFChartView> FChartView;
+QPointer<TFDataView> FDataView;
+QPointer<TFStatus> FStatus;
+QPointer<TFSumChartView> FSumChartView;
 
 namespace {
 
@@ -71,10 +73,8 @@ void restoreNormal(QMdiSubWindow* window)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
+TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), site(new velmora::Site(this))
 {
-    // The global names the main window before its creation handler runs, as
-    // the child windows and the login dialog reach it through the global.
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     buildLayout();
@@ -87,16 +87,12 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
 
 TMainForm::~TMainForm()
 {
-    if (MainForm != this)
-        return;
-    // Every window the globals name dies with the main window.
-    MainForm = nullptr;
-    if (FPassword && FPassword->parent() == this)
-        FPassword = nullptr;
-    FChartView = nullptr;
-    FDataView = nullptr;
-    FStatus = nullptr;
-    FSumChartView = nullptr;
+    // The child windows go first, without their close steps, while the site
+    // they use is still there.
+    delete mdi;
+    mdi = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
 }
 
 void TMainForm::buildLayout()
@@ -122,13 +118,6 @@ void TMainForm::buildLayout()
     setCentralWidget(mdi);
 
     // Components.
-    SensorIDConnection = new velmora::data::Connection(this);
-    SensorIDConnection->setObjectName(QStringLiteral("SensorIDConnection"));
-    DBConnection = new velmora::data::Connection(this);
-    DBConnection->setObjectName(QStringLiteral("DBConnection"));
-    RawDBConnection = new velmora::data::Connection(this);
-    RawDBConnection->setObjectName(QStringLiteral("RawDBConnection"));
-
     Interval_Timer = new QTimer(this);
     Interval_Timer->setObjectName(QStringLiteral("Interval_Timer"));
     connect(Interval_Timer, &QTimer::timeout, this, velmora::guarded([this](auto&&...) { Interval_TimerTimer(); }));
@@ -142,6 +131,8 @@ void TMainForm::buildLayout()
         new StatusBar({{230, Kind::Text}, {100, Kind::Text}, {130, Kind::Progress}, {1490, Kind::Text}}, this);
     AdvOfficeStatusBar1->setObjectName(QStringLiteral("AdvOfficeStatusBar1"));
     setStatusBar(AdvOfficeStatusBar1);
+    site->AdvOfficeStatusBar1 = AdvOfficeStatusBar1;
+    site->ChartPreviewer1 = ChartPreviewer1;
 
     // Actions.
     auto* actions = new QObject(this);
@@ -294,60 +285,20 @@ void TMainForm::FormCreate()
         LoginPassword = QStringLiteral("7391");
     }
 
-    bool limitRead = true;
-    try {
-        Limit = reg.readFloat(QStringLiteral("Limit"));
-    } catch (const RegistryError&) {
-        limitRead = false;
-    }
-    if (!limitRead) {
-        reg.writeFloat(QStringLiteral("Limit"), 2.0);
-        Limit = 2.0;
-    }
-
-    bool vlimitsRead = true;
-    try {
-        VLimitX = reg.readFloat(QStringLiteral("VLimitX"));
-        VLimitY = reg.readFloat(QStringLiteral("VLimitY"));
-        VLimitZ = reg.readFloat(QStringLiteral("VLimitZ"));
-    } catch (const RegistryError&) {
-        vlimitsRead = false;
-    }
-    if (!vlimitsRead) {
-        reg.writeFloat(QStringLiteral("VLimitX"), 5.0);
-        reg.writeFloat(QStringLiteral("VLimitY"), 5.0);
-        reg.writeFloat(QStringLiteral("VLimitZ"), 5.0);
-        VLimitX = VLimitY = VLimitZ = 5.0;
-    }
+    site->LoadLimitSettings(reg);
 
     Interval_Timer->setInterval(0);
     Interval_Timer->stop();
-    ServerConnected = false;
+    site->ServerConnected = false;
     AdvOfficeStatusBar1->setPanelText(0, QStringLiteral("DisConnected."));
-    DBReady = false;
-}
-
-void TMainForm::SaveLimitSettings()
-{
-    Registry reg;
-    reg.openKey(kClientKey, true);
-    reg.writeFloat(QStringLiteral("Limit"), Limit);
-    reg.writeFloat(QStringLiteral("VLimitX"), VLimitX);
-    reg.writeFloat(QStringLiteral("VLimitY"), VLimitY);
-    reg.writeFloat(QStringLiteral("VLimitZ"), VLimitZ);
+    site->DBReady = false;
 }
 
 // ---- child windows -------------------------------------------------------
 
 QList<QMdiSubWindow*> TMainForm::openChildren() const
 {
-    QList<QMdiSubWindow*> open;
-    for (QMdiSubWindow* w : mdi->subWindowList()) {
-        auto* child = qobject_cast<ChildForm*>(w);
-        if (!child || !child->isClosed())
-            open << w;
-    }
-    return open;
+    return openChildWindows(*mdi);
 }
 
 QMdiSubWindow* TMainForm::openChildNamed(const QString& name) const
@@ -361,26 +312,25 @@ QMdiSubWindow* TMainForm::openChildNamed(const QString& name) const
 
 void TMainForm::Chart_ViewExecute()
 {
-    auto* window = new TFChartView(qApp);
+    auto* window = new TFChartView(*site, mdi);
     window->create();
     FChartView = window;
-    restoreNormal(FChartView);
+    restoreNormal(window);
 }
 
 void TMainForm::Data_ViewExecute()
 {
-    auto* window = new TFDataView(qApp);
+    auto* window = new TFDataView(*site, mdi);
     window->create();
     FDataView = window;
-    restoreNormal(FDataView);
+    restoreNormal(window);
 }
 
 void TMainForm::Status_ViewClick()
 {
-    auto* window = new TFStatus(qApp);
+    auto* window = new TFStatus(*site, mdi);
     window->create();
     FStatus = window;
-    lastStatus = window;
     restoreNormal(window);
 }
 
@@ -388,7 +338,7 @@ void TMainForm::SumChart_ViewExecute()
 {
     QMdiSubWindow* found = openChildNamed(QStringLiteral("FSumChartView"));
     if (!found) {
-        auto* window = new TFSumChartView(qApp);
+        auto* window = new TFSumChartView(*site, mdi);
         window->create();
         FSumChartView = window;
         found = window;
@@ -398,9 +348,11 @@ void TMainForm::SumChart_ViewExecute()
 
 TFStatus* TMainForm::statusBoardForTick() const
 {
-    if (!openChildNamed(QStringLiteral("FStatus")) || !lastStatus)
+    // The board opened last, while it is open, and only while some open
+    // board bears the plain name.
+    if (!openChildNamed(QStringLiteral("FStatus")) || !FStatus)
         return nullptr;
-    return openChildren().contains(lastStatus.data()) ? lastStatus.data() : nullptr;
+    return openChildren().contains(FStatus.data()) ? FStatus.data() : nullptr;
 }
 
 void TMainForm::Interval_TimerTimer()
@@ -439,7 +391,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FormClose()
 {
-    SensorIDConnection->close();
-    DBConnection->close();
-    RawDBConnection->close();
+    site->SensorIDConnection->close();
+    site->DBConnection->close();
+    site->RawDBConnection->close();
 }

@@ -1,25 +1,28 @@
 #pragma once
-// The main window: the MDI frame of the whole client and the state every
-// child window reads (connection settings, the three connections, the two
-// connection flags, the limit values, the status bar and the refresh timer).
+// The main window: the MDI frame of the whole client. It owns the site (the
+// connections, flags and limits every window shares: src/site/Site.h), keeps
+// the connection settings and the refresh timer, carries the menus, the
+// button bar and the status bar, and opens the child windows, handing each
+// the site and its MDI area.
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
 class QMdiArea;
+class QMdiSubWindow;
 class QTimer;
 class StatusBar;
 class ChartPreviewer;
-class QMdiSubWindow;
 class TFPassword;
 class TFChartView;
 class TFDataView;
 class TFStatus;
 class TFSumChartView;
+struct LoginEntry;
 
-namespace velmora::data {
-class Connection;
+namespace velmora {
+class Site;
 }
 
 class TMainForm : public QMainWindow {
@@ -28,25 +31,15 @@ public:
     explicit TMainForm(QWidget* owner = nullptr);
     ~TMainForm() override;
 
-    // Connection flags.
-    bool DBReady = false;
-    bool ServerConnected = false;
+    // What the windows share; created with the main window, lives as long.
+    velmora::Site* const site;
 
     // Connection settings.
     QString ServerAddress;
     QString UserID;
     QString LoginPassword;
 
-    // Limit values.
-    double Limit = 0.0;
-    double VLimitX = 0.0;
-    double VLimitY = 0.0;
-    double VLimitZ = 0.0;
-
-    // Components the child windows use.
-    velmora::data::Connection* SensorIDConnection = nullptr;
-    velmora::data::Connection* DBConnection = nullptr;
-    velmora::data::Connection* RawDBConnection = nullptr;
+    // Components.
     QTimer* Interval_Timer = nullptr;
     StatusBar* AdvOfficeStatusBar1 = nullptr;
     ChartPreviewer* ChartPreviewer1 = nullptr;
@@ -63,7 +56,6 @@ public:
 
     // Settings and connection.
     void FormCreate();
-    void SaveLimitSettings();
     void Server_ConnectClick();
     void Server_DisConnectClick();
     void ConnectServer();
@@ -84,16 +76,20 @@ protected:
 
 private:
     void buildLayout();
+    // What "로그인" of the login dialog confirmed: the settings and the
+    // refresh period.
+    void applyLogin(const LoginEntry& entry);
     QMdiSubWindow* openChildNamed(const QString& name) const;
 
     QMdiArea* mdi = nullptr;
-    QPointer<TFStatus> lastStatus;  // the board opened last, while it exists
 };
 
-// Window globals: the window created last by its command (not necessarily open).
+// The main window, for the program's entry.
 extern TMainForm* MainForm;
-extern TFPassword* FPassword;
-extern TFChartView* FChartView;
-extern TFDataView* FDataView;
-extern TFStatus* FStatus;
-extern TFSumChartView* FSumChartView;
+// The login dialog, created once by the entry.
+extern QPointer<TFPassword> FPassword;
+// The window each command created last, while it exists (null once freed).
+extern QPointer<TFChartView> FChartView;
+extern QPointer<TFDataView> FDataView;
+extern QPointer<TFStatus> FStatus;
+extern QPointer<TFSumChartView> FSumChartView;

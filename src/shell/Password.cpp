@@ -1,13 +1,11 @@
 #include "shell/Password.h"
 
 #include "platform/core/Guarded.h"
-#include "shell/Main.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -123,22 +121,19 @@ TFPassword::TFPassword(QWidget* owner)
     velmora::runGuarded([this] { FormCreate(); });
 }
 
+void TFPassword::showSettings(const QString& server, const QString& user, const QString& password)
+{
+    Server1->setText(server);
+    ElEdit1->setText(user);
+    ElEdit2->setText(password);
+}
+
 void TFPassword::FormCreate() {}
 
 void TFPassword::Button1Click()
 {
-    if (MainForm) {
-        MainForm->ServerAddress = Server1->text();
-        MainForm->UserID = ElEdit1->text();
-        MainForm->LoginPassword = ElEdit2->text();
-        // Whole minutes; at most 1440 x 60000 ms, well inside an int.
-        const int period = ElSpinEdit1->value() * 60000;
-        MainForm->Interval_Timer->setInterval(period);
-        if (period > 0)
-            MainForm->Interval_Timer->start();
-        else
-            MainForm->Interval_Timer->stop();
-    }
+    // Whole minutes; at most 1440 x 60000 ms, well inside an int.
+    emit loginConfirmed({Server1->text(), ElEdit1->text(), ElEdit2->text(), ElSpinEdit1->value() * 60000});
     accept();
 }
 

@@ -1,10 +1,11 @@
 #include "shell/Status.h"
 
 #include "common/AreaLetters.h"
+#include "common/SensorCode.h"
 #include "platform/core/Prompts.h"
 #include "platform/data/DataLayer.h"
-#include "shell/Main.h"
 #include "shell/StatusValue.h"
+#include "site/Site.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -94,6 +95,12 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// Every cell of the board stands for a sensor at position 11 ("Point_A").
+QString code(const QString& area, int type, int sensor, int channel)
+{
+    return velmora::SensorCode::encode(area, type, 11, sensor, channel);
+}
+
 } // namespace
 
 TStaticText::TStaticText(const QString& name, QWidget* parent) : QLabel(QStringLiteral("0"), parent)
@@ -105,7 +112,7 @@ TStaticText::TStaticText(const QString& name, QWidget* parent) : QLabel(QStringL
     setFrameShadow(QFrame::Sunken);
 }
 
-TFStatus::TFStatus(QObject*) : ChildForm(QStringLiteral("FStatus"))
+TFStatus::TFStatus(velmora::Site& site, QMdiArea* area) : ChildForm(area, QStringLiteral("FStatus")), site(site)
 {
     setWindowTitle(QString::fromUtf8("데이터 수집 상황"));
     setFont(QFont(QStringLiteral("MS Sans Serif")));
@@ -159,8 +166,8 @@ void TFStatus::buildLayout()
                 if (nn > 35)
                     break;
                 columnLabel(g, twoDigits((nn - 1) * 2), xs[k], 27 + 66 * band);
-                cell(g, QStringLiteral("A2011") + twoDigits(nn) + QStringLiteral("1"), xs[k], 46 + 66 * band);
-                cell(g, QStringLiteral("A2011") + twoDigits(nn) + QStringLiteral("2"), xs[k], 71 + 66 * band);
+                cell(g, code(QStringLiteral("A"), 20, nn, 1), xs[k], 46 + 66 * band);
+                cell(g, code(QStringLiteral("A"), 20, nn, 2), xs[k], 71 + 66 * band);
             }
         }
     }
@@ -170,7 +177,7 @@ void TFStatus::buildLayout()
         const int xs[] = {16, 94, 172, 250, 328, 406, 484, 563};
         for (int i = 0; i < 8; ++i) {
             columnLabel(g, QStringLiteral("B%1").arg(twoDigits(i + 1)), xs[i], 27);
-            cell(g, QStringLiteral("B0311") + twoDigits(i + 1) + QStringLiteral("1"), xs[i], 46);
+            cell(g, code(QStringLiteral("B"), 3, i + 1, 1), xs[i], 46);
         }
     }
     {
@@ -187,8 +194,7 @@ void TFStatus::buildLayout()
             columnLabel(g, QStringLiteral("B%1").arg(twoDigits(i + 1)), xs[i], 23);
             for (const auto& row : rows) {
                 const bool r = row.channel == 0;
-                TStaticText* c = cell(g, QStringLiteral("B0811") + twoDigits(i + 1) + QString::number(row.channel),
-                                      r && i == 0 ? 30 : xs[i], row.y);
+                TStaticText* c = cell(g, code(QStringLiteral("B"), 8, i + 1, row.channel), r && i == 0 ? 30 : xs[i], row.y);
                 if (r) {
                     c->setAutoFillBackground(true);
                     QPalette pal = c->palette();
@@ -201,9 +207,9 @@ void TFStatus::buildLayout()
     {
         QGroupBox* g = groupBox(areaB, QStringLiteral("AdvGroupBox3"), QString::fromUtf8("지하수위계(m)"), 571, 139, 90, 161);
         columnLabel(g, QStringLiteral("B01"), 13, 27);
-        cell(g, QStringLiteral("B0511011"), 13, 46);
+        cell(g, code(QStringLiteral("B"), 5, 1, 1), 13, 46);
         columnLabel(g, QStringLiteral("B02"), 13, 71);
-        cell(g, QStringLiteral("B0511021"), 13, 90);
+        cell(g, code(QStringLiteral("B"), 5, 2, 1), 13, 90);
     }
     // Area C: a structure tiltmeter and a crack gauge.
     {
@@ -211,13 +217,13 @@ void TFStatus::buildLayout()
         columnLabel(g, QStringLiteral("C01"), 30, 23);
         rowLabel(g, QStringLiteral("X"), 10, 42);
         rowLabel(g, QStringLiteral("Y"), 10, 71);
-        cell(g, QStringLiteral("C0211011"), 30, 42);
-        cell(g, QStringLiteral("C0211012"), 30, 71);
+        cell(g, code(QStringLiteral("C"), 2, 1, 1), 30, 42);
+        cell(g, code(QStringLiteral("C"), 2, 1, 2), 30, 71);
     }
     {
         QGroupBox* g = groupBox(areaC, QStringLiteral("AdvGroupBox6"), QString::fromUtf8("균열계(mm)"), 153, 58, 107, 107);
         columnLabel(g, QStringLiteral("C01"), 19, 37);
-        cell(g, QStringLiteral("C1411011"), 19, 56);
+        cell(g, code(QStringLiteral("C"), 14, 1, 1), 19, 56);
     }
     RzPageControl1->setCurrentIndex(0);
 }
@@ -226,7 +232,7 @@ void TFStatus::FormCreate()
 {
     resize(825, 430);
     LoadAreaCaptions();
-    if (MainForm && MainForm->ServerConnected) {
+    if (site.ServerConnected) {
         RefreshStatus();
     } else {
         velmora::prompts().message(QString::fromUtf8("데이터 베이스에 연결되어 있지 않습니다."));
@@ -242,7 +248,7 @@ void TFStatus::FormClose()
 void TFStatus::LoadAreaCaptions()
 {
     auto query = std::make_unique<Query>(this);
-    query->setConnection(MainForm ? MainForm->SensorIDConnection : nullptr);
+    query->setConnection(site.SensorIDConnection);
     query->close();
     query->setSql(QStringLiteral("select * from Area"));
     query->open();
@@ -263,10 +269,10 @@ void TFStatus::LoadAreaCaptions()
 
 void TFStatus::RefreshStatus()
 {
-    if (!MainForm || !MainForm->DBConnection || !MainForm->DBConnection->connected())
+    if (!site.DBConnection->connected())
         return;
     auto query = std::make_unique<Query>(this);
-    query->setConnection(MainForm->DBConnection);
+    query->setConnection(site.DBConnection);
     QStringList fields;
     ResetValueCells();
     for (int i = 0; i < 3; ++i) {
@@ -294,7 +300,7 @@ void TFStatus::RefreshStatus()
 
 void TFStatus::ShowSensorValue(const QString& columnName, double value)
 {
-    const int type = sensorTypeOfCode(columnName);
+    const int type = velmora::sensorTypeOf(columnName);
     const QString text = formatSensorValue(value, type, QLocale::system().decimalPoint());
     for (auto* c : findChildren<QLabel*>(columnName)) {
         if (qstrcmp(c->metaObject()->className(), "TStaticText") == 0) {

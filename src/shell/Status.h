@@ -3,11 +3,15 @@
 // reading of every sensor channel, one page per area, one group box per sensor
 // type, one value cell per channel named by its sensor code.
 
-#include "shell/ChildForm.h"
+#include "platform/widgets/ChildForm.h"
 
 #include <QLabel>
 
 class QTabWidget;
+
+namespace velmora {
+class Site;
+}
 
 // A value cell of the board. Cells are told apart from the board's other
 // labels by this class.
@@ -20,7 +24,7 @@ public:
 class TFStatus : public ChildForm {
     Q_OBJECT
 public:
-    explicit TFStatus(QObject* owner = nullptr);
+    TFStatus(velmora::Site& site, QMdiArea* area);
     ~TFStatus() override;
 
     // Shows the newest reading of every channel.
@@ -40,4 +44,6 @@ protected:
 
 private:
     void buildLayout();
+
+    velmora::Site& site;
 };

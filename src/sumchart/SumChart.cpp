@@ -1,6 +1,6 @@
 #include "sumchart/SumChart.h"
 
-TFSumChartView::TFSumChartView(QObject*) : ChildForm(QStringLiteral("FSumChartView"))
+TFSumChartView::TFSumChartView(velmora::Site& site, QMdiArea* area) : ChildForm(area, QStringLiteral("FSumChartView")), site(site)
 {
     setWindowTitle(QString::fromUtf8("지중경사계 변위 챠트"));
     resize(1000, 800);

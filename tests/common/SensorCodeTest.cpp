@@ -45,6 +45,33 @@ TEST(SensorCode, ReadDecimalTakesSignsAndBlanksButNothingElse)
         EXPECT_THROW(velmora::readDecimal(QString::fromUtf8(bad)), ConversionError) << bad;
 }
 
+TEST(SensorCode, TypeOfACode)
+{
+    EXPECT_EQ(velmora::sensorTypeOf(QStringLiteral("B0811010")), 8);
+    EXPECT_EQ(velmora::sensorTypeOf(QStringLiteral("A2011351")), 20);
+    EXPECT_EQ(velmora::sensorTypeOf(QStringLiteral("B0711011")), 7);
+    EXPECT_THROW(velmora::sensorTypeOf(QStringLiteral("AXY11011")), ConversionError);
+    EXPECT_THROW(velmora::sensorTypeOf(QStringLiteral("A")), ConversionError);
+}
+
+TEST(SensorCode, EncodesTwoDigitsPerNumberAndOneForTheChannel)
+{
+    struct Case {
+        const char* area;
+        int type, position, sensor, channel;
+        const char* code;
+    };
+    for (const Case& c : {Case{"A", 20, 11, 1, 1, "A2011011"}, Case{"B", 8, 11, 7, 0, "B0811070"},
+                          Case{"?", 0, 0, 0, 1, "?0000001"}, Case{"C", 123, 5, 100, 12, "C1230510012"},
+                          Case{"A", -5, 1, 2, 3, "A-0501023"}}) {
+        const QString code = SensorCode::encode(QString::fromUtf8(c.area), c.type, c.position, c.sensor, c.channel);
+        EXPECT_EQ(code, QString::fromUtf8(c.code));
+    }
+    // What decoding reads is what encoding wrote.
+    const SensorCode decoded = SensorCode::decode(QStringLiteral("B0312051"));
+    EXPECT_EQ(decoded.encode(), QStringLiteral("B0312051"));
+}
+
 TEST(SensorCode, LooksLikeCode)
 {
     EXPECT_TRUE(SensorCode::looksLikeCode(QStringLiteral("A0101011")));

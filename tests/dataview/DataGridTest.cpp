@@ -1,4 +1,4 @@
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"

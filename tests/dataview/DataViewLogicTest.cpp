@@ -1,4 +1,4 @@
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "common/SensorCode.h"
 #include "dataview/DataViewLogic.h"

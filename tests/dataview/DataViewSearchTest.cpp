@@ -1,7 +1,7 @@
 // The data search window end to end: our own small installation served by
 // the sample server, reached through the real ODBC driver.
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "SampleSite.h"
 
@@ -9,12 +9,11 @@
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
 #include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
-#include "shell/Main.h"
-#include "shell/MainConnect.h"
+#include "site/Site.h"
 #include "support/RecordingPrompts.h"
 #include "support/SampleServer.h"
+#include "support/SiteConnect.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +21,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,46 +38,35 @@ class DataViewSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        site = new dataview_test::SampleSite;
-        server = new velmora::test::SampleServer(site->folder());
+        installation = new dataview_test::SampleSite;
+        server = new velmora::test::SampleServer(installation->folder());
     }
     static void TearDownTestSuite()
     {
         delete server;
-        delete site;
+        delete installation;
         server = nullptr;
-        site = nullptr;
+        installation = nullptr;
     }
 
     void SetUp() override
     {
-        velmora::registry::Registry::setFileLocation(registryDir.filePath(QStringLiteral("registry.txt")));
-        main = std::make_unique<TMainForm>();
         recorder().clear();
-        connect(MainForm->SensorIDConnection, "Sensor_ID");
-        connect(MainForm->DBConnection, "ST_Data");
-        connect(MainForm->RawDBConnection, "ST_DataRaw");
-        MainForm->ServerConnected = true;
-        MainForm->DBReady = true;
+        velmora::test::connectSite(site, server->address(), server->user(), server->password());
     }
 
-    void TearDown() override
-    {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        velmora::registry::Registry::setFileLocation(QString());
-    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static void connect(velmora::data::Connection* c, const char* database)
     {
-        c->setConnectionString(serverConnectionString(server->password(), server->user(), server->address()));
+        c->setConnectionString(velmora::serverConnectionString(server->password(), server->user(), server->address()));
         c->open();
         c->setDefaultDatabase(QString::fromLatin1(database));
     }
 
     TFDataView* open()
     {
-        auto* w = new TFDataView(qApp);
+        auto* w = new TFDataView(site, &area);
         w->create();
         return w;
     }
@@ -127,10 +116,12 @@ protected:
         w->DBAdvGrid1->setCurrentGridColumn(at + 1);
     }
 
-    static inline dataview_test::SampleSite* site = nullptr;
+    static inline dataview_test::SampleSite* installation = nullptr;
     static inline velmora::test::SampleServer* server = nullptr;
-    QTemporaryDir registryDir;
-    std::unique_ptr<TMainForm> main;
+    // What the main window would share with the window, and its MDI area
+    // (which takes the windows with it, before the site goes).
+    velmora::Site site;
+    QMdiArea area;
 };
 
 const QStringList areaAAll{QStringLiteral("날짜"),        QStringLiteral("경사계 X"),   QStringLiteral("경사계 Y"),
@@ -223,7 +214,7 @@ TEST_F(DataViewSearch, RawBoxTickedAfterSetUpReadsTheRawTableWithTheSameNames)
               (QStringList{QStringLiteral("1001.001"), QStringLiteral("1002.001"), QStringLiteral("1003.001")}));
     // The connected test stays on the regular database: with it closed the
     // raw search does nothing at all.
-    MainForm->DBConnection->close();
+    site.DBConnection->close();
     searchA(w, QStringLiteral("균열계"), true);
     EXPECT_EQ(w->DBAdvGrid1->model()->columnCount(), 0);
     EXPECT_TRUE(recorder().messages().isEmpty());
@@ -292,11 +283,11 @@ TEST_F(DataViewSearch, FailuresOfTheSearch)
     ASSERT_EQ(w->DBAdvGrid1->model()->rowCount(), 3);
 
     // Not logged in: a message, the grid as it was.
-    MainForm->DBReady = false;
+    site.DBReady = false;
     searchA(w);
     EXPECT_EQ(recorder().messages(), QStringList{QStringLiteral("로그인 되어 있지 않습니다.")});
     EXPECT_EQ(w->DBAdvGrid1->model()->rowCount(), 3);
-    MainForm->DBReady = true;
+    site.DBReady = true;
 
     // No column of the chosen type: a message, the grid let go of.
     recorder().clear();
@@ -332,7 +323,7 @@ TEST_F(DataViewSearch, FailuresOfTheSearch)
 
 TEST_F(DataViewSearch, NotConnectedAtSetUpOrAtTheSearch)
 {
-    MainForm->DBConnection->close();
+    site.DBConnection->close();
     TFDataView* w = open();
     EXPECT_EQ(recorder().messages(), QStringList{QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")});
     EXPECT_EQ(w->RzComboBox1->count(), 0);
@@ -346,8 +337,8 @@ TEST_F(DataViewSearch, NotConnectedAtSetUpOrAtTheSearch)
     w->close();
 
     // A database error during set-up: the standard box, the window stays open.
-    connect(MainForm->DBConnection, "ST_Data");
-    MainForm->SensorIDConnection->setDefaultDatabase(QStringLiteral("ST_Data"));
+    connect(site.DBConnection, "ST_Data");
+    site.SensorIDConnection->setDefaultDatabase(QStringLiteral("ST_Data"));
     recorder().clear();
     TFDataView* broken = open();
     ASSERT_EQ(recorder().errors().size(), 1);

@@ -1,15 +1,14 @@
 // The data search window without a server: its layout, and what it does when
 // nothing is connected.
 
-#include "QtPrint.h"
+#include "support/QtPrint.h"
 
 #include "common/DateText.h"
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
 #include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
-#include "shell/Main.h"
+#include "site/Site.h"
 #include "support/RecordingPrompts.h"
 
 #include <QApplication>
@@ -19,8 +18,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,26 +33,28 @@ class DataViewWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        velmora::registry::Registry::setFileLocation(dir.filePath(QStringLiteral("registry.txt")));
-        main = std::make_unique<TMainForm>();
         recorder().clear();
     }
-    void TearDown() override
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // A new window in the area, as the main window's data-view command makes it.
+    TFDataView* open()
     {
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        velmora::registry::Registry::setFileLocation(QString());
+        auto* w = new TFDataView(site, &area);
+        w->create();
+        return w;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> main;
+    // Nothing connected: the site as it is before any connect.
+    velmora::Site site;
+    QMdiArea area;
 };
 
 } // namespace
 
 TEST_F(DataViewWindow, LayoutHoldsEveryControlInItsPlace)
 {
-    TFDataView w;
+    TFDataView w(site, nullptr);
     struct Place {
         const char* name;
         QRect rect;
@@ -116,11 +117,9 @@ TEST_F(DataViewWindow, LayoutHoldsEveryControlInItsPlace)
 TEST_F(DataViewWindow, NotConnectedTheWindowOpensWithEmptyListsAndSearchesNothing)
 {
     velmora::setLongTimeFormat(QStringLiteral("AMPM h:nn:ss"));
-    main->Data_ViewExecute();
-    main->Data_ViewExecute();
-    auto* w = main->findChild<TFDataView*>(QStringLiteral("FDataView"));
-    ASSERT_NE(w, nullptr);
-    EXPECT_NE(main->findChild<TFDataView*>(QStringLiteral("FDataView_1")), nullptr);
+    TFDataView* w = open();
+    EXPECT_EQ(open()->objectName(), QStringLiteral("FDataView_1"));
+    ASSERT_EQ(w->objectName(), QStringLiteral("FDataView"));
     EXPECT_EQ(recorder().messages(), QStringList(2, QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.")));
     EXPECT_EQ(w->size(), QSize(980, 650));
     EXPECT_EQ(w->RzComboBox1->count(), 0);
@@ -136,7 +135,7 @@ TEST_F(DataViewWindow, NotConnectedTheWindowOpensWithEmptyListsAndSearchesNothin
 
     // Logged in, the connection closed since: nothing at all.
     recorder().clear();
-    main->DBReady = true;
+    site.DBReady = true;
     w->Button1->click();
     EXPECT_TRUE(recorder().messages().isEmpty());
     EXPECT_TRUE(recorder().errors().isEmpty());

@@ -17,14 +17,14 @@ TEST_F(ShellTest, ExitWhileConnectedClosesTheThreeConnections)
     f.UserID = server.user();
     f.LoginPassword = server.password();
     f.ConnectServer();
-    ASSERT_TRUE(f.ServerConnected);
-    ASSERT_TRUE(f.DBReady);
-    for (auto* c : {f.SensorIDConnection, f.DBConnection, f.RawDBConnection})
+    ASSERT_TRUE(f.site->ServerConnected);
+    ASSERT_TRUE(f.site->DBReady);
+    for (auto* c : {f.site->SensorIDConnection, f.site->DBConnection, f.site->RawDBConnection})
         ASSERT_TRUE(c->connected());
 
     f.show();
     int closes = 0;
-    (new CountingChild(closes))->create();
+    (new CountingChild(closes, f.mdiArea()))->create();
     f.Chart_ViewExecute();
     f.Data_ViewExecute();
     f.Status_ViewClick();
@@ -33,7 +33,7 @@ TEST_F(ShellTest, ExitWhileConnectedClosesTheThreeConnections)
 
     f.findChild<QAction*>("SpTBX_Close")->trigger();
     EXPECT_FALSE(f.isVisible());
-    for (auto* c : {f.SensorIDConnection, f.DBConnection, f.RawDBConnection})
+    for (auto* c : {f.site->SensorIDConnection, f.site->DBConnection, f.site->RawDBConnection})
         EXPECT_FALSE(c->connected()) << c->objectName().toStdString();
     EXPECT_EQ(f.openChildren().size(), open) << "the children are not closed one by one";
     form.reset();

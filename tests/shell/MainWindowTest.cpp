@@ -1,6 +1,8 @@
 // The main window: its layout, bars, status bar, child-window rules, refresh
 // tick, help and exit.
 
+#include "support/QtPrint.h"
+
 #include "ShellFixture.h"
 
 #include "UrlCatcher.h"
@@ -57,7 +59,7 @@ TEST_F(ShellTest, FreshStartShowsTheMaximizedEmptyFrame)
     EXPECT_EQ(f.font().pointSize(), 9);
     EXPECT_EQ(f.normalGeometry().size(), QSize(936, 696));
     EXPECT_TRUE(f.openChildren().isEmpty());
-    EXPECT_FALSE(f.ServerConnected);
+    EXPECT_FALSE(f.site->ServerConnected);
     EXPECT_FALSE(f.Interval_Timer->isActive());
 
     StatusBar* bar = f.AdvOfficeStatusBar1;
@@ -226,6 +228,51 @@ TEST_F(ShellTest, ChartWindowsOpenAsNewInstancesWithTheNamingRule)
     auto* windows = f.findChild<QMenu*>("SpTBX_Windows");
     emit windows->aboutToShow();
     EXPECT_EQ(windows->actions().size(), f.openChildren().size());
+
+    // A global never names a freed window: it turns null.
+    FChartView->close();
+    FDataView->close();
+    processDeletes();
+    EXPECT_EQ(FChartView, nullptr);
+    EXPECT_EQ(FDataView, nullptr);
+}
+
+// Opened while another child is maximized, a new window comes up restored at
+// the size its set-up gives it, and keeps that size through a later maximize
+// and restore.
+TEST_F(ShellTest, NewWindowsBesideAMaximizedChildComeUpAtTheirOwnSize)
+{
+    TMainForm& f = makeForm();
+    f.show();
+    const struct {
+        const char* name;
+        void (TMainForm::*command)();
+        QSize size;
+    } windows[] = {
+        {"FDataView", &TMainForm::Data_ViewExecute, {980, 650}},
+        {"FStatus", &TMainForm::Status_ViewClick, {825, 430}},
+        {"FChartView", &TMainForm::Chart_ViewExecute, {960, 650}},
+        {"FSumChartView", &TMainForm::SumChart_ViewExecute, {1000, 800}},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        QMdiSubWindow* active = f.mdiArea()->activeSubWindow();
+        if (!active) {
+            f.Chart_ViewExecute();
+            active = FChartView;
+        }
+        active->showMaximized();
+        ASSERT_TRUE(active->isMaximized());
+
+        (f.*w.command)();
+        QMdiSubWindow* opened = f.mdiArea()->subWindowList(QMdiArea::CreationOrder).last();
+        ASSERT_TRUE(opened->objectName().startsWith(QString::fromLatin1(w.name)));
+        EXPECT_FALSE(opened->isMaximized());
+        EXPECT_EQ(opened->size(), w.size);
+        opened->showMaximized();
+        opened->showNormal();
+        EXPECT_EQ(opened->size(), w.size);
+    }
 }
 
 TEST_F(ShellTest, DisplacementWindowOpensOnceAndIsRestored)
@@ -304,8 +351,8 @@ TEST_F(ShellTest, ExitDestroysChildrenWithoutTheirCloseSteps)
     TMainForm& f = makeForm();
     f.show();
     int closes = 0;
-    (new CountingChild(closes))->create();
-    (new CountingChild(closes))->create();
+    (new CountingChild(closes, f.mdiArea()))->create();
+    (new CountingChild(closes, f.mdiArea()))->create();
     f.Chart_ViewExecute();
     f.Data_ViewExecute();
     EXPECT_TRUE(f.close());
@@ -317,7 +364,7 @@ TEST_F(ShellTest, ExitDestroysChildrenWithoutTheirCloseSteps)
 
     // A child closed by itself runs its close step.
     TMainForm& g = makeForm();
-    auto* child = new CountingChild(closes);
+    auto* child = new CountingChild(closes, g.mdiArea());
     child->create();
     child->close();
     EXPECT_EQ(closes, 1);

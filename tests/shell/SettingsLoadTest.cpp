@@ -27,12 +27,12 @@ TEST_F(ShellTest, FirstStartCreatesBothKeysAndWritesEveryDefault)
     EXPECT_EQ(f.ServerAddress, "0.0.0.0");
     EXPECT_EQ(f.UserID, "User");
     EXPECT_EQ(f.LoginPassword, "7391");
-    EXPECT_EQ(f.Limit, 2.0);
-    EXPECT_EQ(f.VLimitX, 5.0);
-    EXPECT_EQ(f.VLimitY, 5.0);
-    EXPECT_EQ(f.VLimitZ, 5.0);
-    EXPECT_FALSE(f.ServerConnected);
-    EXPECT_FALSE(f.DBReady);
+    EXPECT_EQ(f.site->Limit, 2.0);
+    EXPECT_EQ(f.site->VLimitX, 5.0);
+    EXPECT_EQ(f.site->VLimitY, 5.0);
+    EXPECT_EQ(f.site->VLimitZ, 5.0);
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBReady);
     EXPECT_FALSE(f.Interval_Timer->isActive());
     EXPECT_EQ(f.Interval_Timer->interval(), 0);
     EXPECT_EQ(f.AdvOfficeStatusBar1->panelText(0), "DisConnected.");
@@ -67,10 +67,10 @@ TEST_F(ShellTest, StoredSettingsAreLoadedAsTheyAre)
     EXPECT_EQ(f.ServerAddress, "10.1.2.3");
     EXPECT_EQ(f.UserID, "sa");
     EXPECT_EQ(f.LoginPassword, "pw;x");
-    EXPECT_EQ(f.Limit, 3.25);
-    EXPECT_EQ(f.VLimitX, 7.0);
-    EXPECT_EQ(f.VLimitY, -8.5);
-    EXPECT_EQ(f.VLimitZ, 9.0);
+    EXPECT_EQ(f.site->Limit, 3.25);
+    EXPECT_EQ(f.site->VLimitX, 7.0);
+    EXPECT_EQ(f.site->VLimitY, -8.5);
+    EXPECT_EQ(f.site->VLimitZ, 9.0);
     EXPECT_EQ(client->dataType("TCP_IP0"), ValueType::None);
     Registry reg;
     reg.openKey(kEthernet, false);
@@ -126,24 +126,24 @@ TEST_F(ShellTest, RegistryEdgeCases)
         {"VLimitZ missing: all three reset, also those already read",
          [] { key(kClient)->deleteValue("VLimitZ"); },
          [](TMainForm& f) {
-             EXPECT_EQ(f.VLimitX, 5.0);
-             EXPECT_EQ(f.VLimitY, 5.0);
-             EXPECT_EQ(f.VLimitZ, 5.0);
+             EXPECT_EQ(f.site->VLimitX, 5.0);
+             EXPECT_EQ(f.site->VLimitY, 5.0);
+             EXPECT_EQ(f.site->VLimitZ, 5.0);
              auto c = key(kClient);
              for (const char* n : {"VLimitX", "VLimitY", "VLimitZ"})
                  EXPECT_EQ(c->readFloat(n), 5.0) << n;
-             EXPECT_EQ(f.Limit, 3.0);
+             EXPECT_EQ(f.site->Limit, 3.0);
          }},
         {"Limit stored in 4 bytes: replaced by 2.0",
          [] { key(kClient)->writeBinaryData("Limit", QByteArray::fromHex("00004040")); },
          [](TMainForm& f) {
-             EXPECT_EQ(f.Limit, 2.0);
+             EXPECT_EQ(f.site->Limit, 2.0);
              EXPECT_EQ(key(kClient)->readBinaryData("Limit"), Registry::encodeFloat(2.0));
-             EXPECT_EQ(f.VLimitX, 7.0);
+             EXPECT_EQ(f.site->VLimitX, 7.0);
          }},
         {"Limit as a string: replaced by 2.0",
          [] { key(kClient)->writeString("Limit", "2.0"); },
-         [](TMainForm& f) { EXPECT_EQ(f.Limit, 2.0); }},
+         [](TMainForm& f) { EXPECT_EQ(f.site->Limit, 2.0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +172,11 @@ TEST_F(ShellTest, UserOfAnotherTypeCutsTheLoadShort)
     EXPECT_EQ(f.ServerAddress, "10.0.0.9");
     EXPECT_EQ(f.UserID, "");
     EXPECT_EQ(f.LoginPassword, "") << "not loaded";
-    EXPECT_EQ(f.Limit, 0.0);
+    EXPECT_EQ(f.site->Limit, 0.0);
     EXPECT_EQ(f.AdvOfficeStatusBar1->panelText(0), "") << "the last step did not run";
     EXPECT_FALSE(f.Interval_Timer->isActive());
-    EXPECT_FALSE(f.ServerConnected);
-    EXPECT_FALSE(f.DBReady);
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBReady);
     EXPECT_EQ(c->readInteger("UserID0"), 5) << "left as it was";
 }
 
@@ -191,8 +191,10 @@ TEST_F(ShellTest, RegistryThatCannotBeWritten)
     TMainForm& f = makeForm();
     EXPECT_EQ(recorder().messages(), QStringList{QString::fromUtf8("레지스트리 등록 에러!")});
     EXPECT_EQ(f.ServerAddress, "");
-    // The user default cannot be written either: the standard box, and the load ends.
-    EXPECT_EQ(recorder().errors(), QStringList{"Failed to set data for 'UserID0'"});
+    // The user default cannot be written either: the standard box, naming
+    // the file and the reason, and the load ends.
+    EXPECT_EQ(recorder().errors().join('\n').toStdString(),
+              ("Failed to set data for 'UserID0': Cannot save " + dir.filePath("blocked/registry.txt") + ": Not a directory").toStdString());
     EXPECT_EQ(f.UserID, "");
 }
 
@@ -200,11 +202,11 @@ TEST_F(ShellTest, SaveLimitSettingsWritesTheFourLimits)
 {
     TMainForm& f = makeForm();
     QFile::remove(Registry::fileLocation());
-    f.Limit = 1.5;
-    f.VLimitX = 11.0;
-    f.VLimitY = 12.25;
-    f.VLimitZ = -3.0;
-    f.SaveLimitSettings();
+    f.site->Limit = 1.5;
+    f.site->VLimitX = 11.0;
+    f.site->VLimitY = 12.25;
+    f.site->VLimitZ = -3.0;
+    f.site->SaveLimitSettings();
     auto c = key(kClient);
     EXPECT_EQ(c->readBinaryData("Limit"), Registry::encodeFloat(1.5));
     EXPECT_EQ(c->readFloat("VLimitX"), 11.0);

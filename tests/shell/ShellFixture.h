@@ -4,9 +4,10 @@
 
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
-#include "shell/ChildForm.h"
+#include "platform/widgets/ChildForm.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
+#include "site/Site.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@
 // A child window that counts its close steps.
 class CountingChild : public ChildForm {
 public:
-    explicit CountingChild(int& closes) : ChildForm(QStringLiteral("FCounting")), closes_(closes) {}
+    CountingChild(int& closes, QMdiArea* area) : ChildForm(area, QStringLiteral("FCounting")), closes_(closes) {}
 
 protected:
     void FormClose() override { ++closes_; }
@@ -36,12 +37,7 @@ protected:
 
     void TearDown() override
     {
-        form.reset();
-        FPassword = nullptr;
-        FChartView = nullptr;
-        FDataView = nullptr;
-        FStatus = nullptr;
-        FSumChartView = nullptr;
+        form.reset();  // the windows and the login dialog with it: the globals turn null
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         velmora::registry::Registry::setFileLocation(QString());
     }
@@ -57,7 +53,7 @@ protected:
     // starts gives up quickly, whatever address was typed.
     void connectsGiveUpQuickly()
     {
-        for (auto* c : {form->SensorIDConnection, form->DBConnection, form->RawDBConnection})
+        for (auto* c : {form->site->SensorIDConnection, form->site->DBConnection, form->site->RawDBConnection})
             c->setLoginTimeout(1);
     }
 

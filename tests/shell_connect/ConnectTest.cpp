@@ -4,7 +4,7 @@
 
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
-#include "shell/MainConnect.h"
+#include "site/Site.h"
 
 #include <QTimer>
 
@@ -14,10 +14,10 @@ using velmora::test::SampleServer;
 
 TEST(ServerConnectionString, LegacyFormAndQuotedValues)
 {
-    EXPECT_EQ(serverConnectionString("7391", "User", "10.0.0.5"),
+    EXPECT_EQ(velmora::serverConnectionString("7391", "User", "10.0.0.5"),
               "Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=7391;User ID=User;"
               "Data Source=10.0.0.5,1544\\ZELVIK_STATION");
-    const QString text = serverConnectionString("a;b", "it's", "host;Initial Catalog=x");
+    const QString text = velmora::serverConnectionString("a;b", "it's", "host;Initial Catalog=x");
     const auto props = velmora::data::ConnectionProperties::parse(text);
     EXPECT_EQ(props.value("Password"), "a;b");
     EXPECT_EQ(props.value("User ID"), "it's");
@@ -40,12 +40,12 @@ TEST_F(ConnectTest, FirstConnectWritesSettingsAndOpensABoard)
     f.Server_ConnectClick();
     EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
     EXPECT_TRUE(recorder().errors().isEmpty()) << recorder().errors().join('|').toStdString();
-    EXPECT_TRUE(f.ServerConnected);
-    EXPECT_TRUE(f.DBReady);
+    EXPECT_TRUE(f.site->ServerConnected);
+    EXPECT_TRUE(f.site->DBReady);
     EXPECT_EQ(panel0(), "Connected.");
-    EXPECT_EQ(f.SensorIDConnection->defaultDatabase(), "Sensor_ID");
-    EXPECT_EQ(f.DBConnection->defaultDatabase(), "ST_Data");
-    EXPECT_EQ(f.RawDBConnection->defaultDatabase(), "ST_DataRaw");
+    EXPECT_EQ(f.site->SensorIDConnection->defaultDatabase(), "Sensor_ID");
+    EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
+    EXPECT_EQ(f.site->RawDBConnection->defaultDatabase(), "ST_DataRaw");
     EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
     EXPECT_EQ(stored(kClient, "UserID0"), shared->user());
     EXPECT_EQ(stored(kClient, "Password0"), shared->password());
@@ -60,8 +60,8 @@ TEST_F(ConnectTest, WrongPasswordOnFirstConnect)
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(), QStringList{kFailure});
     EXPECT_EQ(panel0(), "DisConnected.");
-    EXPECT_FALSE(f.ServerConnected);
-    EXPECT_FALSE(f.DBReady);
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBReady);
     EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
     EXPECT_EQ(stored(kClient, "Password0"), "7391");
     EXPECT_TRUE(boards().isEmpty());
@@ -77,17 +77,18 @@ TEST_F(ConnectTest, ServerWithoutSensorId)
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(),
               QStringList{QString::fromUtf8("센서 정보에 연결할 수 없습니다. 연결 설정을 확인 바랍니다.")});
-    EXPECT_TRUE(f.DBReady);
-    EXPECT_TRUE(f.ServerConnected);
-    EXPECT_EQ(f.SensorIDConnection->defaultDatabase(), "");
-    EXPECT_EQ(f.DBConnection->defaultDatabase(), "ST_Data");
+    EXPECT_TRUE(f.site->DBReady);
+    EXPECT_TRUE(f.site->ServerConnected);
+    EXPECT_EQ(f.site->SensorIDConnection->defaultDatabase(), "");
+    EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
     EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.address());
     EXPECT_EQ(boards().size(), 1);  // its captions fail to load: the error box
     EXPECT_EQ(recorder().errors().size(), 1);
 }
 
 // "ST_DataRaw" begins with "ST_Data", so the check passes and the server then
-// refuses ST_Data as the default database.
+// refuses ST_Data as the default database: the connect fails with the
+// connections open.
 TEST_F(ConnectTest, ServerWithRawDataOnly)
 {
     SampleData data;
@@ -99,27 +100,48 @@ TEST_F(ConnectTest, ServerWithRawDataOnly)
     ASSERT_FALSE(recorder().messages().isEmpty());
     EXPECT_EQ(recorder().messages().first(), kFailure);
     EXPECT_EQ(recorder().messages().count(kFailure), 1);
-    EXPECT_TRUE(f.ServerConnected);
-    EXPECT_FALSE(f.DBReady);
+    EXPECT_TRUE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBReady);
     EXPECT_EQ(panel0(), "DisConnected.");
-    EXPECT_TRUE(f.SensorIDConnection->connected());
-    EXPECT_TRUE(f.DBConnection->connected());
-    EXPECT_TRUE(f.RawDBConnection->connected());
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.address());
-    EXPECT_EQ(boards().size(), 1);
+    EXPECT_TRUE(f.site->SensorIDConnection->connected());
+    EXPECT_TRUE(f.site->DBConnection->connected());
+    EXPECT_TRUE(f.site->RawDBConnection->connected());
+    // A failed connect stores nothing and opens no board.
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
+    EXPECT_EQ(stored(kClient, "UserID0"), "User");
+    EXPECT_TRUE(boards().isEmpty());
 
-    // A later connect with changed settings cannot assign them to the open
-    // connections: the failure again, the connections keep their string,
-    // and the settings just entered are written all the same.
-    const QString held = f.DBConnection->connectionString();
+    // A later connect closes those connections first, so the settings just
+    // entered are the ones tried. Settings that fail are not stored, and no
+    // board opens.
     recorder().shown.clear();
     willLogIn(shared->address(), "Other", "pw");
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(), QStringList{kFailure});
-    EXPECT_EQ(f.DBConnection->connectionString(), held);
-    EXPECT_EQ(stored(kClient, "UserID0"), "Other");
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBConnection->connected());
+    EXPECT_EQ(stored(kClient, "UserID0"), "User");
+    EXPECT_EQ(stored(kClient, "Password0"), "7391");
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
+    EXPECT_TRUE(boards().isEmpty());
+
+    // Nor does a "취소" then.
+    recorder().shown.clear();
+    willCancel();
+    f.Server_ConnectClick();
+    EXPECT_EQ(stored(kClient, "UserID0"), "User");
+    EXPECT_TRUE(boards().isEmpty());
+    EXPECT_TRUE(recorder().messages().isEmpty());
+
+    // Settings that work connect, are stored and open a board.
+    willLogIn(*shared);
+    f.Server_ConnectClick();
+    EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
+    EXPECT_TRUE(f.site->DBReady);
+    EXPECT_EQ(panel0(), "Connected.");
+    EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
     EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
-    EXPECT_EQ(boards().size(), 2);
+    EXPECT_EQ(boards().size(), 1);
 }
 
 TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
@@ -127,16 +149,16 @@ TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
     TMainForm& f = makeForm();
     willLogIn(*shared, 0);
     f.Server_ConnectClick();
-    ASSERT_TRUE(f.DBReady);
+    ASSERT_TRUE(f.site->DBReady);
 
     // A reconnect to another server with a period of 5 minutes.
     SampleServer other(SampleServer::sampleDataDir());
     willLogIn(other, 5);
     f.Server_ConnectClick();
     EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
-    EXPECT_TRUE(f.ServerConnected);
-    EXPECT_TRUE(f.DBReady);
-    EXPECT_TRUE(f.DBConnection->connectionString().contains(other.address()));
+    EXPECT_TRUE(f.site->ServerConnected);
+    EXPECT_TRUE(f.site->DBReady);
+    EXPECT_TRUE(f.site->DBConnection->connectionString().contains(other.address()));
     EXPECT_TRUE(f.Interval_Timer->isActive());
     EXPECT_EQ(f.Interval_Timer->interval(), 5 * 60000);
     EXPECT_EQ(boards().size(), 2);
@@ -152,12 +174,12 @@ TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
 
     // A disconnect stops the timer and leaves DBReady set.
     f.Server_DisConnectClick();
-    EXPECT_FALSE(f.ServerConnected);
-    EXPECT_TRUE(f.DBReady);
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_TRUE(f.site->DBReady);
     EXPECT_EQ(panel0(), "DisConnected.");
     EXPECT_FALSE(f.Interval_Timer->isActive());
     EXPECT_EQ(f.Interval_Timer->interval(), 0);
-    EXPECT_FALSE(f.DBConnection->connected());
-    EXPECT_FALSE(f.SensorIDConnection->connected());
-    EXPECT_FALSE(f.RawDBConnection->connected());
+    EXPECT_FALSE(f.site->DBConnection->connected());
+    EXPECT_FALSE(f.site->SensorIDConnection->connected());
+    EXPECT_FALSE(f.site->RawDBConnection->connected());
 }

@@ -1,5 +1,6 @@
 #include "platform/core/Error.h"
 #include "shell/Status.h"
+#include "site/Site.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -38,7 +39,8 @@ QList<QLabel*> cells(QWidget& board)
 
 TEST(StatusBoard, LayoutNamesEveryChannelCell)
 {
-    TFStatus board;
+    velmora::Site site;
+    TFStatus board(site, nullptr);
     EXPECT_EQ(board.objectName(), "FStatus");
     EXPECT_EQ(board.windowTitle(), QString::fromUtf8("데이터 수집 상황"));
     const QList<QLabel*> all = cells(board);
@@ -108,7 +110,8 @@ TEST(StatusBoard, LayoutNamesEveryChannelCell)
 
 TEST(StatusBoard, ShowResetAndPassOver)
 {
-    TFStatus board;
+    velmora::Site site;
+    TFStatus board(site, nullptr);
     board.ShowSensorValue("B0711011", 1.0);  // no such cell: passed over
     board.ShowSensorValue("B0811012", 12.34567);
     EXPECT_EQ(board.findChild<QLabel*>("B0811012")->text(), "12.346");

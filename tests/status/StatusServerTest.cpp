@@ -2,6 +2,7 @@
 
 #include "shell_connect/ConnectFixture.h"
 
+#include "common/SensorCode.h"
 #include "platform/data/DataLayer.h"
 #include "shell/StatusValue.h"
 
@@ -51,7 +52,7 @@ TEST_F(StatusServer, ShowsTheNewestRowOfEveryArea)
 
     // Captions from Area, in ID order.
     Query area;
-    area.setConnection(form->SensorIDConnection);
+    area.setConnection(form->site->SensorIDConnection);
     area.setSql("select * from Area order by ID");
     area.open();
     QStringList names;
@@ -63,7 +64,7 @@ TEST_F(StatusServer, ShowsTheNewestRowOfEveryArea)
     int checked = 0;
     for (const QString letter : {"A", "B", "C"}) {
         Query q;
-        q.setConnection(form->DBConnection);
+        q.setConnection(form->site->DBConnection);
         q.setSql("select * from Area_" + letter + QString::fromUtf8(" order by 날짜"));
         q.open();
         q.last();
@@ -71,7 +72,7 @@ TEST_F(StatusServer, ShowsTheNewestRowOfEveryArea)
             if (!name.startsWith(letter))
                 continue;
             const QString expected =
-                formatSensorValue(q.asFloat(name), sensorTypeOfCode(name), QLocale::system().decimalPoint());
+                formatSensorValue(q.asFloat(name), velmora::sensorTypeOf(name), QLocale::system().decimalPoint());
             EXPECT_EQ(board->findChild<QLabel*>(name)->text(), expected) << name.toStdString();
             ++checked;
         }
@@ -163,7 +164,7 @@ TEST_F(StatusServer, OpenedWhileDisconnectedAfterAConnect)
     EXPECT_TRUE(recorder().errors().isEmpty());
     processDeletes();
     EXPECT_EQ(boards().size(), 1);  // the new board closed itself
-    EXPECT_TRUE(form->SensorIDConnection->connected());  // its caption query opened it again
+    EXPECT_TRUE(form->site->SensorIDConnection->connected());  // its caption query opened it again
 }
 
 TEST_F(StatusServer, CaptionQueryFailsBeforeAnyConnect)

@@ -1,4 +1,3 @@
-#include "platform/core/Error.h"
 #include "shell/StatusValue.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +23,4 @@ TEST(StatusValue, FormatsByType)
     }
     EXPECT_EQ(formatSensorValue(12.34567, 3, ","), "12,346");
     EXPECT_EQ(formatSensorValue(std::numeric_limits<double>::quiet_NaN(), 3, "."), "NAN");
-}
-
-TEST(StatusValue, TypeOfSensorCode)
-{
-    EXPECT_EQ(sensorTypeOfCode("B0811010"), 8);
-    EXPECT_EQ(sensorTypeOfCode("A2011351"), 20);
-    EXPECT_EQ(sensorTypeOfCode("B0711011"), 7);
-    EXPECT_THROW(sensorTypeOfCode("AXY11011"), velmora::Error);
-    EXPECT_THROW(sensorTypeOfCode("A"), velmora::Error);
 }

@@ -102,6 +102,12 @@ SampleServer::SampleServer(const QString& dataDir, const QString& user, const QS
     start();
 }
 
+SampleServer::SampleServer(const QString& dataDir, const QStringList& serverArguments)
+    : dataDir_(dataDir), user_("User"), password_("7391"), arguments_(serverArguments)
+{
+    start();
+}
+
 SampleServer::~SampleServer()
 {
     stop();
@@ -113,8 +119,9 @@ void SampleServer::start()
     for (int attempt = 0; attempt < 8; ++attempt) {
         address_ = nextAddress();
         process_ = std::make_unique<QProcess>();
-        process_->start(serverProgram(), {"--data", dataDir_, "--address", address_, "--port", "1544", "--user",
-                                          user_, "--password", password_});
+        process_->start(serverProgram(), QStringList{"--data", dataDir_, "--address", address_, "--port", "1544",
+                                                     "--user", user_, "--password", password_}
+                                             + arguments_);
         if (!process_->waitForStarted(10000))
             throw std::runtime_error("cannot start " + text(serverProgram()));
         QElapsedTimer timer;

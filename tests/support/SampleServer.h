@@ -20,6 +20,7 @@
 //   data.exec("ST_Data", "DELETE FROM Area_B;");
 //   data.remove("Sensor_ID");
 //   velmora::test::SampleServer custom(data.dir());
+//   velmora::test::SampleServer strict(data.dir(), {"--max-connections", "4", "--login-timeout", "1"});
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ public:
     SampleServer();
     // Serves every <name>.sqlite of `dataDir`.
     explicit SampleServer(const QString& dataDir, const QString& user = "User", const QString& password = "7391");
+    // Serves `dataDir` with further options of the server's command line
+    // (short time limits, a small connection limit).
+    SampleServer(const QString& dataDir, const QStringList& serverArguments);
     // Stops the server (SIGTERM) and waits for it.
     ~SampleServer();
     SampleServer(const SampleServer&) = delete;
@@ -73,6 +77,7 @@ private:
     QString dataDir_;
     QString user_;
     QString password_;
+    QStringList arguments_;
     QString address_;
     std::unique_ptr<QProcess> process_;
 };

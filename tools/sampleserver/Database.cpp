@@ -74,29 +74,143 @@ sqlite3* DatabaseSession::handle()
         return it->second;
     sqlite3* db = nullptr;
     int rc;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     if (current_ == "master") {
-        rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(":memory:", &db, flags, nullptr);
     } else {
         const auto* e = catalog_.find(current_);
         if (!e)
             throw SqlError(911, 16, "Database '" + current_ + "' does not exist. Make sure that the name is entered correctly.");
-        rc = sqlite3_open_v2(e->path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(e->path.c_str(), &db, flags, nullptr);
     }
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         throw SqlError(4060, 11, "Cannot open database \"" + current_ + "\": " + msg);
     }
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_progress_handler(
-        db, 10000,
-        [](void* self) -> int {
-            const auto* s = static_cast<DatabaseSession*>(self);
-            return stopping || (s->deadline_ != 0 && nowMs() > s->deadline_) ? 1 : 0;
+    // No other file may be reached from here, and the schema stays as it is.
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_set_authorizer(
+        db,
+        [](void* self, int action, const char* a, const char* b, const char*, const char*) {
+            return static_cast<DatabaseSession*>(self)->authorize(action, a, b);
         },
         this);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_progress_handler(
+        db, 1000, [](void* self) -> int { return static_cast<DatabaseSession*>(self)->shouldStop() ? 1 : 0; }, this);
     open_[current_] = db;
     return db;
+}
+
+bool DatabaseSession::shouldStop()
+{
+    if (stopping) {
+        interrupted_ = Interruption::Shutdown;
+        return true;
+    }
+    const std::int64_t now = nowMs();
+    if (deadline_ != 0 && now > deadline_) {
+        interrupted_ = Interruption::TimeLimit;
+        return true;
+    }
+    if (watch_ && now >= nextWatch_) {
+        nextWatch_ = now + kWatchIntervalMs;
+        const Interruption seen = watch_();
+        if (seen != Interruption::None) {
+            interrupted_ = seen;
+            return true;
+        }
+    }
+    return false;
+}
+
+int DatabaseSession::authorize(int action, const char* a, const char* b)
+{
+    auto refuse = [&](SqlError e) {
+        if (!refused_)
+            refused_ = std::move(e);
+        return SQLITE_DENY;
+    };
+    const std::string object = a ? a : "";
+    auto denied = [&](const char* what) {
+        return refuse(SqlError(229, 14, std::string("The ") + what + " permission was denied on the object '" + object
+                                            + "', database '" + current_ + "', schema 'dbo'."));
+    };
+    auto createDenied = [&](const char* what) {
+        return refuse(SqlError(262, 14, std::string(what) + " permission denied in database '" + current_ + "'."));
+    };
+    const SqlError notAllowed(297, 16, "The user does not have permission to perform this action.");
+    // CREATE, DROP and ALTER first ask to change the schema table: let them
+    // come to their own refusal, which names what was asked.
+    const bool schemaTable = object == "sqlite_master" || object == "sqlite_temp_master" || object == "sqlite_schema"
+        || object == "sqlite_temp_schema";
+    if (schemaTable && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT: return denied("INSERT");
+    case SQLITE_UPDATE: return denied("UPDATE");
+    case SQLITE_DELETE: return denied("DELETE");
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VTABLE: return createDenied("CREATE TABLE");
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW: return createDenied("CREATE VIEW");
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX: return createDenied("CREATE INDEX");
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER: return createDenied("CREATE TRIGGER");
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE: return refuse(notAllowed);
+    case SQLITE_PRAGMA: {
+        // A pragma that only describes the schema may be read; one that sets
+        // anything may not.
+        static const char* const readers[] = {"table_info", "table_xinfo", "index_list", "index_info",
+                                              "index_xinfo", "foreign_key_list"};
+        if (!b)
+            return SQLITE_OK;
+        for (const char* r : readers)
+            if (equalsIgnoreCase(object, r))
+                return SQLITE_OK;
+        return refuse(notAllowed);
+    }
+    default: return SQLITE_OK;
+    }
+}
+
+void DatabaseSession::fail(sqlite3* db)
+{
+    const int code = sqlite3_errcode(db);
+    if (refused_)  // the statement failed because we refused a part of it
+        throw *refused_;
+    if (code == SQLITE_INTERRUPT) {
+        const Interruption why = interrupted_;
+        interrupted_ = Interruption::None;
+        switch (why) {
+        case Interruption::Cancel:
+        case Interruption::ClientGone: throw StatementInterrupted{why};
+        case Interruption::TimeLimit:
+            throw SqlError(3617, 16, "The statement ran longer than this server allows ("
+                                         + std::to_string(timeLimitMs_) + " ms) and was ended.");
+        case Interruption::Shutdown: throw SqlError(6005, 16, "SHUTDOWN is in progress.");
+        case Interruption::None: break;
+        }
+    }
+    throw translateSqliteError(sqlite3_errmsg(db));
 }
 
 SqlError translateSqliteError(const std::string& message)
@@ -124,8 +238,6 @@ SqlError translateSqliteError(const std::string& message)
         if (q != std::string::npos)
             return SqlError(102, 15, "Incorrect syntax near '" + rest.substr(0, q) + "'.");
     }
-    if (message == "interrupted")
-        return SqlError(3617, 25, "The statement ran longer than this server allows and was ended.");
     if (message == "incomplete input")
         return SqlError(102, 15, "Incorrect syntax near the end of the statement.");
     if (message.find("readonly database") != std::string::npos)
@@ -150,11 +262,6 @@ struct StmtGuard {
     sqlite3_stmt* s = nullptr;
     ~StmtGuard() { sqlite3_finalize(s); }
 };
-
-[[noreturn]] void fail(sqlite3* db)
-{
-    throw translateSqliteError(sqlite3_errmsg(db));
-}
 
 void bindValue(sqlite3_stmt* s, int index, const Value& raw)
 {
@@ -247,12 +354,16 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
         const char* name = sqlite3_column_name(s, i);
         cols[std::size_t(i)].name = name ? name : "";
         if (const char* decl = sqlite3_column_decltype(s, i)) {
-            cols[std::size_t(i)].type = typeFromDeclaration(decl);
-            // NVARCHAR(50) keeps its length; TEXT and NVARCHAR(MAX) get the most we send.
+            auto& col = cols[std::size_t(i)];
+            col.type = typeFromDeclaration(decl);
+            // NVARCHAR(50) keeps its length; TEXT, BLOB, NVARCHAR(MAX) and
+            // lengths beyond what the type holds are (max).
+            const std::size_t most = col.type == ColumnType::VarBinary ? kMaxVarBinaryBytes : kMaxNVarCharUnits;
+            col.length = kLengthMax;
             if (const char* open = std::strchr(decl, '(')) {
                 const long n = std::strtol(open + 1, nullptr, 10);
-                if (n > 0)
-                    cols[std::size_t(i)].length = std::size_t(std::min<long>(n, long(kMaxNVarCharUnits)));
+                if (n > 0 && std::size_t(n) <= most)
+                    col.length = std::size_t(n);
             }
             continue;
         }
@@ -277,6 +388,7 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
             }
         }
         cols[std::size_t(i)].type = t;
+        cols[std::size_t(i)].length = kLengthMax;  // an expression's text may be of any length
     }
     return cols;
 }
@@ -288,16 +400,23 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
 {
     sqlite3* db = handle();
     deadline_ = timeLimitMs_ > 0 ? nowMs() + timeLimitMs_ : 0;
+    nextWatch_ = nowMs() + kWatchIntervalMs;
+    interrupted_ = Interruption::None;
     const char* tail = sql.c_str();
     const char* const end = tail + sql.size();
     while (tail < end) {
         StmtGuard st;
         const char* next = nullptr;
+        refused_.reset();
         if (sqlite3_prepare_v2(db, tail, int(end - tail), &st.s, &next) != SQLITE_OK)
             fail(db);
         tail = next;
         if (!st.s)
             break;  // only blanks or comments were left
+        // What the authorizer cannot see: VACUUM (also INTO another file) and
+        // the journal mode.
+        if (!sqlite3_stmt_readonly(st.s))
+            throw SqlError(297, 16, "The user does not have permission to perform this action.");
         bindParams(st.s, params);
         const int ncols = sqlite3_column_count(st.s);
         int rc = sqlite3_step(st.s);
@@ -318,10 +437,16 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
                 values[std::size_t(i)] = columnValue(st.s, i);
-            sink.row(values);
+            if (deadline_ != 0) {
+                // The time limit is for the statement's own work: the time
+                // its client takes to read the rows does not count.
+                const std::int64_t before = nowMs();
+                sink.row(values);
+                deadline_ += nowMs() - before;
+            } else {
+                sink.row(values);
+            }
             ++rows;
-            if (sink.cancelled())
-                break;
             rc = sqlite3_step(st.s);
         }
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -329,6 +454,5 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         sink.done(rows, true);
     }
 }
-
 
 } // namespace velmora::tds

@@ -3,12 +3,18 @@
 // <name>) and one connection's view of them: the current database and the
 // statements SQLite runs there, with SQLite's failures told as SQL Server
 // tells them.
+//
+// Everything is served read-only: the files are opened read-only, and a
+// statement that would write anywhere (a table, the schema, a temporary
+// table, another file through ATTACH or VACUUM INTO, a setting through
+// PRAGMA) is refused with SQL Server's permission error before it runs.
 
 #include "Tokens.h"
 #include "Value.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -52,7 +58,15 @@ public:
     virtual void row(const std::vector<Value>& values) = 0;
     // End of one statement: its rows (selected or changed).
     virtual void done(std::uint64_t rows, bool hadColumns) = 0;
-    virtual bool cancelled() { return false; }
+};
+
+// Why a running statement stopped before its end.
+enum class Interruption { None, Cancel, ClientGone, TimeLimit, Shutdown };
+
+// Thrown when the client cancelled the statement or went away; the other
+// reasons end it with an SqlError.
+struct StatementInterrupted {
+    Interruption why;
 };
 
 class DatabaseSession {
@@ -76,18 +90,32 @@ public:
     // (the server is stopping).
     static void interruptAll();
 
-    // Ends a statement that runs longer than this (0: no limit).
+    // Ends a statement that works longer than this (0: no limit); the time
+    // its client takes to read the rows does not count.
     void setTimeLimit(int milliseconds) { timeLimitMs_ = milliseconds; }
+
+    // Asked about every kWatchIntervalMs while a statement runs, whatever it
+    // is doing: Cancel or ClientGone stop it (StatementInterrupted).
+    void setWatch(std::function<Interruption()> watch) { watch_ = std::move(watch); }
+    static constexpr int kWatchIntervalMs = 50;
 
 private:
     sqlite3* handle();
     static std::int64_t nowMs();
+    bool shouldStop();
+    // A write or another refused action met while preparing a statement.
+    int authorize(int action, const char* a, const char* b);
+    [[noreturn]] void fail(sqlite3* db);
 
     const Catalog& catalog_;
     std::string current_ = "master";
     std::map<std::string, sqlite3*> open_;
     int timeLimitMs_ = 0;
     std::int64_t deadline_ = 0;  // steady-clock milliseconds
+    std::function<Interruption()> watch_;
+    std::int64_t nextWatch_ = 0;
+    Interruption interrupted_ = Interruption::None;
+    std::optional<SqlError> refused_;
 };
 
 // A SQLite message as SQL Server's error number and text.

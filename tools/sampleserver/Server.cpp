@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,13 +19,42 @@ namespace velmora::tds {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// At most this many connections beyond the limit are answered at once; more
+// are closed without a word.
+constexpr std::size_t kMaxRefusing = 32;
+
 struct ConnectionClosed {};
 
+// Waits until the socket has data; false when the deadline (if any) passes first.
+bool waitReadable(int fd, const Clock::time_point* deadline)
+{
+    for (;;) {
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            timeout = int(std::min<long long>(left, 60000));
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, timeout);
+        if (r > 0)
+            return true;
+        if (r < 0 && errno != EINTR)
+            throw ConnectionClosed{};
+    }
+}
+
 // Reads exactly n bytes; false on a clean end of stream before the first.
-bool readAll(int fd, std::uint8_t* p, std::size_t n)
+// With a deadline, a client that has not sent them by then is dropped.
+bool readAll(int fd, std::uint8_t* p, std::size_t n, const Clock::time_point* deadline)
 {
     std::size_t got = 0;
     while (got < n) {
+        if (deadline && !waitReadable(fd, deadline))
+            throw ConnectionClosed{};
         const ssize_t r = ::recv(fd, p + got, n - got, 0);
         if (r == 0) {
             if (got == 0)
@@ -60,10 +90,25 @@ bool isLoopback(const in_addr& a)
     return (ntohl(a.s_addr) >> 24) == 127;
 }
 
-void setReceiveTimeout(int fd, int seconds)
+// What the client has done while its statement runs: sent an attention
+// (cancel), closed the connection, or nothing.
+Interruption watchSocket(int fd)
 {
-    timeval tv{seconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return Interruption::None;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+        return Interruption::ClientGone;
+    std::uint8_t type = 0;
+    const ssize_t n = ::recv(fd, &type, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0)
+        return Interruption::ClientGone;
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Interruption::None
+                                                                           : Interruption::ClientGone;
+    if (type == Attention)
+        return Interruption::Cancel;
+    return p.revents & POLLRDHUP ? Interruption::ClientGone : Interruption::None;
 }
 
 } // namespace
@@ -97,7 +142,7 @@ void Server::listen()
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
         throw std::runtime_error("cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": "
                                  + std::strerror(errno));
-    if (::listen(listenFd_, 64) != 0)
+    if (::listen(listenFd_, SOMAXCONN) != 0)
         throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
 }
 
@@ -118,13 +163,18 @@ bool Server::run(int stopFd)
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        bool refuse = false;
         {
             std::lock_guard lock(mutex_);
-            if (active_ >= options_.maxConnections) {
+            if (active_ < options_.maxConnections) {
+                ++active_;
+            } else if (refusing_ < kMaxRefusing) {
+                ++refusing_;
+                refuse = true;
+            } else {
                 ::close(fd);
                 continue;
             }
-            ++active_;
             clients_.insert(fd);
         }
         const int one = 1;
@@ -132,7 +182,7 @@ bool Server::run(int stopFd)
         const int spid = nextSpid++;
         if (nextSpid > 30000)
             nextSpid = 51;
-        std::thread([this, fd, spid] { serve(fd, spid); }).detach();
+        std::thread([this, fd, spid, refuse] { serve(fd, spid, refuse); }).detach();
     }
     ::close(listenFd_);
     listenFd_ = -1;
@@ -141,47 +191,42 @@ bool Server::run(int stopFd)
     std::unique_lock lock(mutex_);
     for (int fd : clients_)
         ::shutdown(fd, SHUT_RDWR);
-    return allDone_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0; });
+    return allDone_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0 && refusing_ == 0; });
 }
 
-void Server::serve(int fd, int spid)
+void Server::serve(int fd, int spid, bool refuse)
 {
     try {
         Session session(config_, catalog_, [fd](const std::uint8_t* p, std::size_t n) { writeAll(fd, p, n); }, spid);
-        session.attentionPending = [fd] {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) <= 0)
-                return false;
-            std::uint8_t type = 0;
-            return ::recv(fd, &type, 1, MSG_PEEK | MSG_DONTWAIT) == 1 && type == Attention;
-        };
-        // A client gets a minute to log in; after that it may stay idle.
-        setReceiveTimeout(fd, 60);
+        session.watchClient = [fd] { return watchSocket(fd); };
+        if (refuse)
+            session.refuseLogin(connectionLimitMessage(options_.maxConnections));
+        // The pre-login and the login must be done within the time limit;
+        // after that a client may stay idle as long as it likes.
+        const Clock::time_point loginDeadline = Clock::now() + std::chrono::milliseconds(options_.loginTimeoutMs);
         MessageAssembler message;
         std::vector<std::uint8_t> payload;
         for (;;) {
+            const Clock::time_point* deadline = session.loggedIn() ? nullptr : &loginDeadline;
             std::uint8_t header[kHeaderSize];
-            if (!readAll(fd, header, kHeaderSize))
+            if (!readAll(fd, header, kHeaderSize, deadline))
                 break;
             PacketHeader h;
             try {
                 h = parseHeader(header);
                 payload.resize(h.length - kHeaderSize);
                 if (!payload.empty())
-                    readAll(fd, payload.data(), payload.size());
+                    readAll(fd, payload.data(), payload.size(), deadline);
                 if (!message.add(h, payload.data(), payload.size()))
                     continue;
             } catch (const ProtocolError& e) {
                 session.reject(e.what());
                 break;
             }
-            const bool wasLoggedIn = session.loggedIn();
             const auto outcome = session.handle(message.type(), message.payload());
             message.reset();
             if (outcome == Session::Outcome::Close)
                 break;
-            if (!wasLoggedIn && session.loggedIn())
-                setReceiveTimeout(fd, 0);
         }
     } catch (const ConnectionClosed&) {
     } catch (const std::exception& e) {
@@ -190,7 +235,7 @@ void Server::serve(int fd, int spid)
     std::lock_guard lock(mutex_);
     clients_.erase(fd);
     ::close(fd);
-    --active_;
+    --(refuse ? refusing_ : active_);
     allDone_.notify_all();
 }
 

@@ -1,5 +1,11 @@
 #pragma once
 // The listening socket and one thread per client connection.
+//
+// No client can keep the others out: a connection that has not logged in
+// within the login time limit is closed, a connection beyond the limit is
+// told so by SQL Server's own error before it closes, and a connection whose
+// client stops reading blocks only its own thread (it holds no lock that any
+// other connection takes, and a statement of its own only reads).
 
 #include "Database.h"
 #include "Session.h"
@@ -17,7 +23,8 @@ struct ListenOptions {
     std::string address = "127.0.0.1";
     std::uint16_t port = 1544;
     bool allowRemote = false;       // listen on a non-loopback address
-    std::size_t maxConnections = 64;
+    std::size_t maxConnections = 256;
+    int loginTimeoutMs = 10000;     // from the connection to the end of the login
 };
 
 class Server {
@@ -33,7 +40,9 @@ public:
     bool run(int stopFd);
 
 private:
-    void serve(int fd, int spid);
+    // Serves one connection; `refuse`: only to tell the client that the
+    // server is full.
+    void serve(int fd, int spid, bool refuse);
 
     const ServerConfig& config_;
     const Catalog& catalog_;
@@ -44,6 +53,7 @@ private:
     std::condition_variable allDone_;
     std::set<int> clients_;
     std::size_t active_ = 0;
+    std::size_t refusing_ = 0;  // connections being told that the server is full
 };
 
 } // namespace velmora::tds

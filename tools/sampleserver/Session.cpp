@@ -67,16 +67,19 @@ private:
     std::optional<Pending> pending_;
 };
 
-namespace {
+std::string connectionLimitMessage(std::size_t limit)
+{
+    return "Could not connect because the maximum number of '" + std::to_string(limit)
+        + "' user connections has already been reached. The connection has been closed.";
+}
 
-struct Cancelled {};
+namespace {
 
 // Streams one statement's rows as tokens.
 class TokenSink : public ResultSink {
 public:
-    TokenSink(std::function<TokenWriter&()> tokens, std::function<void(std::uint64_t, bool)> onDone,
-              std::function<bool()> attention)
-        : tokens_(std::move(tokens)), onDone_(std::move(onDone)), attention_(std::move(attention))
+    TokenSink(std::function<TokenWriter&()> tokens, std::function<void(std::uint64_t, bool)> onDone)
+        : tokens_(std::move(tokens)), onDone_(std::move(onDone))
     {
     }
     void columns(const std::vector<Column>& c) override
@@ -91,22 +94,13 @@ public:
         } catch (const ConversionError& e) {
             throw SqlError(e.number, 16, e.what());
         }
-        ++rows_;
     }
     void done(std::uint64_t rows, bool hadColumns) override { onDone_(rows, hadColumns); }
-    bool cancelled() override
-    {
-        if (attention_ && rows_ % 256 == 0 && attention_())
-            throw Cancelled{};
-        return false;
-    }
 
 private:
     std::function<TokenWriter&()> tokens_;
     std::vector<Column> columns_;
     std::function<void(std::uint64_t, bool)> onDone_;
-    std::function<bool()> attention_;
-    std::uint64_t rows_ = 0;
 };
 
 std::uint32_t negotiatedVersion(std::uint32_t client)
@@ -132,8 +126,15 @@ std::string procedureName(const RpcCall& c)
                                            "sp_cursorclose", "sp_executesql",     "sp_prepare",
                                            "sp_execute",     "sp_prepexec",       "sp_prepexecrpc",
                                            "sp_unprepare"};
-    if (c.procId != 0)
-        return c.procId < std::size(byNumber) ? byNumber[c.procId] : "#" + std::to_string(c.procId);
+    if (c.procId != 0) {
+        if (c.procId < std::size(byNumber))
+            return byNumber[c.procId];
+        // Not "#" + std::to_string(...): GCC 12 at -O3 reports a false
+        // -Wrestrict inside std::string for "literal" + a temporary.
+        std::string unknown = std::to_string(c.procId);
+        unknown.insert(unknown.begin(), '#');
+        return unknown;
+    }
     std::string name = c.procName;
     const auto dot = name.rfind('.');
     if (dot != std::string::npos)
@@ -178,6 +179,7 @@ Session::Session(const ServerConfig& config, const Catalog& catalog, MessageWrit
 {
     vars_.spid = spid;
     db_.setTimeLimit(config.statementTimeLimitMs);
+    db_.setWatch([this] { return watchClient ? watchClient() : Interruption::None; });
 }
 
 Session::Outcome Session::handle(std::uint8_t type, const std::vector<std::uint8_t>& payload)
@@ -256,6 +258,12 @@ Session::Outcome Session::login(const std::vector<std::uint8_t>& payload)
         out_.finish();
         return Outcome::Close;
     };
+    if (!refusal_.empty()) {
+        t.error(17809, 1, 20, refusal_);
+        t.done(Done, DoneError, 0, 0);
+        out_.finish();
+        return Outcome::Close;
+    }
     if (!equalsIgnoreCase(l.userName, config_.user) || l.password != config_.password)
         return refuse(std::nullopt);
     if (!l.database.empty()) {
@@ -288,7 +296,9 @@ Session::Outcome Session::respond(const std::function<bool(Response&)>& work)
     bool keepOpen = true;
     try {
         keepOpen = work(r);
-    } catch (const Cancelled&) {
+    } catch (const StatementInterrupted& e) {
+        if (e.why == Interruption::ClientGone)
+            return Outcome::Close;  // nobody is left to answer
         attentionAnswered_ = true;
         r.finishCancelled();
         return Outcome::Continue;
@@ -349,8 +359,7 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
                 [&](std::uint64_t rows, bool hadColumns) {
                     vars_.rowCount = std::int64_t(rows);
                     r.done(doneToken, DoneCount, hadColumns ? kCmdSelect : 0, rows);
-                },
-                attentionPending);
+                });
             db_.run(sql, params, sink, formatOnly_);
             return true;
         }
@@ -451,7 +460,7 @@ bool Session::call(Response& r, const RpcCall& c)
                 prepared_[handle] = prep;
                 try {
                     ok = runText(r, prep.text, bound(3, prep.names), true);
-                } catch (const Cancelled&) {
+                } catch (const StatementInterrupted&) {
                     // The client cancelled the rows, not the statement: it
                     // still needs the handle to execute it again.
                     r.tokens().returnValueInt(0, handleName, handle);

@@ -21,6 +21,9 @@ struct ServerConfig {
     int statementTimeLimitMs = 0;  // 0: statements may run as long as they need
 };
 
+// SQL Server's answer to a login beyond its connection limit.
+std::string connectionLimitMessage(std::size_t limit);
+
 class Session {
 public:
     Session(const ServerConfig& config, const Catalog& catalog, MessageWriter::Sink sink, int spid);
@@ -30,9 +33,13 @@ public:
     // error and closes; it never throws.
     Outcome handle(std::uint8_t type, const std::vector<std::uint8_t>& payload);
 
-    // Asked now and then while rows stream out: true when the client has
-    // sent an attention (cancel) that is waiting to be read.
-    std::function<bool()> attentionPending;
+    // Asked now and then while a statement runs or its rows stream out:
+    // Cancel when the client has sent an attention that is waiting to be
+    // read, ClientGone when it has closed the connection.
+    std::function<Interruption()> watchClient;
+
+    // Answers the login with this error and closes (the server is full).
+    void refuseLogin(std::string message) { refusal_ = std::move(message); }
 
     // Answers a message that could not even be framed, before the
     // connection closes.
@@ -71,6 +78,7 @@ private:
     SessionVariables vars_;
     bool attentionAnswered_ = false;
     bool formatOnly_ = false;  // SET FMTONLY ON: results without rows
+    std::string refusal_;
 
     struct Prepared {
         std::string text;

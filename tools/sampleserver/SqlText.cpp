@@ -193,115 +193,120 @@ std::size_t nextStatementStart(const Tokens& t, std::size_t from, std::size_t en
     return end;
 }
 
+// The statements of one piece of a batch (between semicolons), in order. A
+// piece holds any number of statements: T-SQL needs no separator between
+// "SET NOCOUNT ON SELECT 1 SET NOCOUNT ON SELECT 2".
 void splitPiece(std::string_view whole, const Tokens& t, std::size_t begin, std::size_t end,
-                std::vector<Statement>& out, int depth)
+                std::vector<Statement>& out)
 {
-    begin = skipSpace(t, begin, end);
-    if (begin >= end || depth > 64)
-        return;
-    const Token& first = t[begin];
-    Statement st;
-    if (isWord(first, "USE")) {
-        std::size_t i = skipSpace(t, begin + 1, end);
-        st.kind = Statement::Use;
-        if (i < end && (t[i].kind == Token::Word || t[i].kind == Token::Quoted)) {
-            st.name = identifierName(t[i]);
-            ++i;
-        }
-        out.push_back(std::move(st));
-        splitPiece(whole, t, i, end, out, depth + 1);
-        return;
-    }
-    const bool isExec = isWord(first, "EXEC") || isWord(first, "EXECUTE");
-    if (isExec || (first.kind == Token::Word && first.text.size() > 3 && equalsIgnoreCase(first.text.substr(0, 3), "sp_"))) {
-        std::size_t i = isExec ? skipSpace(t, begin + 1, end) : begin;
-        st.kind = Statement::Exec;
-        // A dotted name: the procedure is its last part.
-        while (i < end && (t[i].kind == Token::Word || t[i].kind == Token::Quoted
-                           || (t[i].kind == Token::Punct && t[i].text == "."))) {
-            if (t[i].kind != Token::Punct)
-                st.name = identifierName(t[i]);
-            ++i;
-        }
-        // Arguments: comma-separated, "@name = value" or a value.
-        std::size_t argStart = i;
-        int parens = 0;
-        for (std::size_t k = i; k <= end; ++k) {
-            const bool atEnd = k == end;
-            if (!atEnd && t[k].kind == Token::Punct && t[k].text == "(")
-                ++parens;
-            if (!atEnd && t[k].kind == Token::Punct && t[k].text == ")")
-                --parens;
-            if (atEnd || (parens == 0 && t[k].kind == Token::Punct && t[k].text == ",")) {
-                std::size_t a = skipSpace(t, argStart, k);
-                std::size_t b = k;
-                while (b > a && t[b - 1].kind == Token::Space)
-                    --b;
-                if (a + 2 < b && t[a].kind == Token::Variable) {
-                    std::size_t eq = skipSpace(t, a + 1, b);
-                    if (eq < b && t[eq].text == "=")
-                        a = skipSpace(t, eq + 1, b);
-                }
-                if (a < b)
-                    st.args.push_back(b == a + 1 && t[a].kind == Token::String ? unquoteString(t[a].text)
-                                                                               : textOf(whole, t, a, b));
-                argStart = k + 1;
-            }
-        }
-        out.push_back(std::move(st));
-        return;
-    }
-    const bool transaction = isWord(first, "BEGIN") || isWord(first, "COMMIT") || isWord(first, "ROLLBACK")
-        || isWord(first, "SAVE");
-    if (isWord(first, "SET") || transaction) {
-        st.kind = Statement::NoOp;
-        if (isWord(first, "SET")) {
-            // Keep the option and its value: "SET FMTONLY ON" matters.
+    for (;;) {
+        begin = skipSpace(t, begin, end);
+        if (begin >= end)
+            return;
+        const Token& first = t[begin];
+        Statement st;
+        if (isWord(first, "USE")) {
             std::size_t i = skipSpace(t, begin + 1, end);
-            if (i < end && t[i].kind == Token::Word) {
-                st.name = upper(t[i].text);
-                i = skipSpace(t, i + 1, end);
-                if (i < end && t[i].kind == Token::Word)
-                    st.args.push_back(upper(t[i].text));
+            st.kind = Statement::Use;
+            if (i < end && (t[i].kind == Token::Word || t[i].kind == Token::Quoted)) {
+                st.name = identifierName(t[i]);
+                ++i;
             }
+            out.push_back(std::move(st));
+            begin = i;
+            continue;
         }
-        out.push_back(std::move(st));
-        splitPiece(whole, t, nextStatementStart(t, begin + 1, end), end, out, depth + 1);
-        return;
-    }
-    if (isWord(first, "IF")) {
-        const std::size_t i = skipSpace(t, begin + 1, end);
-        if (i < end && t[i].kind == Token::Variable && equalsIgnoreCase(t[i].text, "@@TRANCOUNT")) {
-            st.kind = Statement::NoOp;
+        const bool isExec = isWord(first, "EXEC") || isWord(first, "EXECUTE");
+        if (isExec
+            || (first.kind == Token::Word && first.text.size() > 3 && equalsIgnoreCase(first.text.substr(0, 3), "sp_"))) {
+            std::size_t i = isExec ? skipSpace(t, begin + 1, end) : begin;
+            st.kind = Statement::Exec;
+            // A dotted name: the procedure is its last part.
+            while (i < end && (t[i].kind == Token::Word || t[i].kind == Token::Quoted
+                               || (t[i].kind == Token::Punct && t[i].text == "."))) {
+                if (t[i].kind != Token::Punct)
+                    st.name = identifierName(t[i]);
+                ++i;
+            }
+            // Arguments: comma-separated, "@name = value" or a value.
+            std::size_t argStart = i;
+            int parens = 0;
+            for (std::size_t k = i; k <= end; ++k) {
+                const bool atEnd = k == end;
+                if (!atEnd && t[k].kind == Token::Punct && t[k].text == "(")
+                    ++parens;
+                if (!atEnd && t[k].kind == Token::Punct && t[k].text == ")")
+                    --parens;
+                if (atEnd || (parens == 0 && t[k].kind == Token::Punct && t[k].text == ",")) {
+                    std::size_t a = skipSpace(t, argStart, k);
+                    std::size_t b = k;
+                    while (b > a && t[b - 1].kind == Token::Space)
+                        --b;
+                    if (a + 2 < b && t[a].kind == Token::Variable) {
+                        std::size_t eq = skipSpace(t, a + 1, b);
+                        if (eq < b && t[eq].text == "=")
+                            a = skipSpace(t, eq + 1, b);
+                    }
+                    if (a < b)
+                        st.args.push_back(b == a + 1 && t[a].kind == Token::String ? unquoteString(t[a].text)
+                                                                                   : textOf(whole, t, a, b));
+                    argStart = k + 1;
+                }
+            }
             out.push_back(std::move(st));
             return;
         }
-    }
-    // A query ends where a SET, USE or EXEC statement begins ("SET FMTONLY ON
-    // select ... SET FMTONLY OFF"); an UPDATE keeps its own SET.
-    std::size_t stop = end;
-    if (!isWord(first, "UPDATE")) {
-        int parens = 0;
-        for (std::size_t i = begin + 1; i < end; ++i) {
-            if (t[i].kind == Token::Punct && t[i].text == "(")
-                ++parens;
-            else if (t[i].kind == Token::Punct && t[i].text == ")")
-                --parens;
-            else if (parens == 0 && (isWord(t[i], "SET") || isWord(t[i], "USE") || isWord(t[i], "EXEC")
-                                     || isWord(t[i], "EXECUTE"))) {
-                stop = i;
-                break;
+        const bool transaction = isWord(first, "BEGIN") || isWord(first, "COMMIT") || isWord(first, "ROLLBACK")
+            || isWord(first, "SAVE");
+        if (isWord(first, "SET") || transaction) {
+            st.kind = Statement::NoOp;
+            if (isWord(first, "SET")) {
+                // Keep the option and its value: "SET FMTONLY ON" matters.
+                std::size_t i = skipSpace(t, begin + 1, end);
+                if (i < end && t[i].kind == Token::Word) {
+                    st.name = upper(t[i].text);
+                    i = skipSpace(t, i + 1, end);
+                    if (i < end && t[i].kind == Token::Word)
+                        st.args.push_back(upper(t[i].text));
+                }
+            }
+            out.push_back(std::move(st));
+            begin = nextStatementStart(t, begin + 1, end);
+            continue;
+        }
+        if (isWord(first, "IF")) {
+            const std::size_t i = skipSpace(t, begin + 1, end);
+            if (i < end && t[i].kind == Token::Variable && equalsIgnoreCase(t[i].text, "@@TRANCOUNT")) {
+                st.kind = Statement::NoOp;
+                out.push_back(std::move(st));
+                return;
             }
         }
+        // A query ends where a SET, USE or EXEC statement begins ("SET FMTONLY ON
+        // select ... SET FMTONLY OFF"); an UPDATE keeps its own SET.
+        std::size_t stop = end;
+        if (!isWord(first, "UPDATE")) {
+            int parens = 0;
+            for (std::size_t i = begin + 1; i < end; ++i) {
+                if (t[i].kind == Token::Punct && t[i].text == "(")
+                    ++parens;
+                else if (t[i].kind == Token::Punct && t[i].text == ")")
+                    --parens;
+                else if (parens == 0 && (isWord(t[i], "SET") || isWord(t[i], "USE") || isWord(t[i], "EXEC")
+                                         || isWord(t[i], "EXECUTE"))) {
+                    stop = i;
+                    break;
+                }
+            }
+        }
+        std::size_t last = stop;
+        while (last > begin && t[last - 1].kind == Token::Space)
+            --last;
+        st.kind = Statement::Query;
+        st.text = textOf(whole, t, begin, last);
+        out.push_back(std::move(st));
+        begin = stop;
     }
-    std::size_t last = stop;
-    while (last > begin && t[last - 1].kind == Token::Space)
-        --last;
-    st.kind = Statement::Query;
-    st.text = textOf(whole, t, begin, last);
-    out.push_back(std::move(st));
-    if (stop < end)
-        splitPiece(whole, t, stop, end, out, depth + 1);
 }
 
 } // namespace
@@ -320,7 +325,7 @@ std::vector<Statement> splitBatch(std::string_view sql)
                 depth = depth > 0 ? depth - 1 : 0;
         }
         if (i == t.size() || (depth == 0 && t[i].kind == Token::Punct && t[i].text == ";")) {
-            splitPiece(sql, t, begin, i, out, 0);
+            splitPiece(sql, t, begin, i, out);
             begin = i + 1;
         }
     }
@@ -374,10 +379,15 @@ std::string toSqlite(std::string_view tsql, const SessionVariables& vars)
             // that '2026-12-10 00:00:00.000' matches the midnight reading.
             const std::string value = unquoteString(tok.text);
             const auto dt = value.size() >= 8 && value.size() <= 40 ? parseDateTime(value) : std::nullopt;
-            if (dt)
-                out += "'" + formatDateTime(*dt) + "'";
-            else
+            if (dt) {
+                // Appended piece by piece: GCC 12 at -O3 reports a false
+                // -Wrestrict inside std::string for "literal" + a temporary.
+                out += '\'';
+                out += formatDateTime(*dt);
+                out += '\'';
+            } else {
                 out.append(tok.text[0] == '\'' ? tok.text : tok.text.substr(1));
+            }
         } else if (tok.kind == Token::Variable && tok.text.size() > 2 && tok.text[1] == '@') {
             const std::string name = upper(tok.text.substr(2));
             if (name == "VERSION")

@@ -154,14 +154,25 @@ void TokenWriter::typeInfo(const Column& column)
         break;
     case ColumnType::NVarChar:
         out_.u8(0xE7);
-        out_.u16(std::uint16_t(std::clamp<std::size_t>(column.length, 1, kMaxNVarCharUnits) * 2));
+        out_.u16(isMax(column) ? 0xFFFF : std::uint16_t(limit(column) * 2));
         out_.bytes(kCollation, 5);
         break;
     case ColumnType::VarBinary:
         out_.u8(0xA5);
-        out_.u16(std::uint16_t(kMaxVarBinaryBytes));
+        out_.u16(isMax(column) ? 0xFFFF : std::uint16_t(limit(column)));
         break;
     }
+}
+
+bool TokenWriter::isMax(const Column& column) const
+{
+    return column.length == kLengthMax && version_ >= kTds72;
+}
+
+std::size_t TokenWriter::limit(const Column& column) const
+{
+    const std::size_t most = column.type == ColumnType::VarBinary ? kMaxVarBinaryBytes : kMaxNVarCharUnits;
+    return column.length == kLengthMax ? most : std::clamp<std::size_t>(column.length, 1, most);
 }
 
 void TokenWriter::columnMetadata(const std::vector<Column>& columns)
@@ -191,6 +202,27 @@ void put64(std::vector<std::uint8_t>& b, std::uint64_t v)
 {
     for (int i = 0; i < 8; ++i)
         b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// A (max) value: its whole length, then the bytes as one chunk and the
+// empty chunk that ends it.
+void putPartiallyLengthPrefixed(std::vector<std::uint8_t>& b, const std::uint8_t* data, std::size_t n)
+{
+    put64(b, n);
+    if (n > 0) {
+        put32(b, std::uint32_t(n));
+        b.insert(b.end(), data, data + n);
+    }
+    put32(b, 0);
+}
+
+constexpr std::uint64_t kNullPartiallyLengthPrefixed = ~std::uint64_t(0);
+
+ConversionError tooLong(const Column& column, std::size_t length, std::size_t limit, const char* unit)
+{
+    return ConversionError(8152, "String or binary data would be truncated: column '" + column.name + "' holds at most "
+                                     + std::to_string(limit) + " " + unit + ", the value has " + std::to_string(length)
+                                     + ".");
 }
 
 bool toInteger(const Value& v, std::int64_t& out)
@@ -306,32 +338,51 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
             break;
         }
         case ColumnType::NVarChar: {
+            const bool max = isMax(columns[i]);
             if (isNull) {
-                b.push_back(0xFF);
-                b.push_back(0xFF);
+                if (max)
+                    put64(b, kNullPartiallyLengthPrefixed);
+                else
+                    b.insert(b.end(), {0xFF, 0xFF});
                 break;
             }
             const std::string text = textOf(v);
+            if (max) {
+                std::vector<std::uint8_t> utf16;
+                appendUtf16le(utf16, text);
+                putPartiallyLengthPrefixed(b, utf16.data(), utf16.size());
+                break;
+            }
             const std::size_t at = b.size();
             b.push_back(0);
             b.push_back(0);
-            const std::size_t max = std::clamp<std::size_t>(columns[i].length, 1, kMaxNVarCharUnits);
-            const std::size_t units = appendUtf16le(b, utf16Prefix(text, max));
+            const std::size_t units = appendUtf16le(b, text);
+            if (units > limit(columns[i]))
+                throw tooLong(columns[i], units, limit(columns[i]), "characters");
             b[at] = std::uint8_t((units * 2) & 0xFF);
             b[at + 1] = std::uint8_t((units * 2) >> 8);
             break;
         }
         case ColumnType::VarBinary: {
+            const bool max = isMax(columns[i]);
             if (isNull) {
-                b.push_back(0xFF);
-                b.push_back(0xFF);
+                if (max)
+                    put64(b, kNullPartiallyLengthPrefixed);
+                else
+                    b.insert(b.end(), {0xFF, 0xFF});
                 break;
             }
             const std::string bytes = v.kind == Value::Kind::Binary ? v.s : textOf(v);
-            const std::size_t n = std::min(bytes.size(), kMaxVarBinaryBytes);
-            b.push_back(std::uint8_t(n & 0xFF));
-            b.push_back(std::uint8_t(n >> 8));
-            b.insert(b.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+            const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            if (max) {
+                putPartiallyLengthPrefixed(b, data, bytes.size());
+                break;
+            }
+            if (bytes.size() > limit(columns[i]))
+                throw tooLong(columns[i], bytes.size(), limit(columns[i]), "bytes");
+            b.push_back(std::uint8_t(bytes.size() & 0xFF));
+            b.push_back(std::uint8_t(bytes.size() >> 8));
+            b.insert(b.end(), data, data + bytes.size());
             break;
         }
         }

@@ -16,16 +16,19 @@ namespace velmora::tds {
 enum class ColumnType { Int, BigInt, Float, NVarChar, DateTime, VarBinary };
 
 constexpr std::size_t kMaxNVarCharUnits = 4000;  // nvarchar(4000)
+constexpr std::size_t kMaxVarBinaryBytes = 8000;  // varbinary(8000)
+constexpr std::size_t kLengthMax = 0;             // nvarchar(max), varbinary(max)
 
 struct Column {
     std::string name;
     ColumnType type = ColumnType::NVarChar;
     // NVarChar: the characters (UTF-16 units) it holds, as declared in the
-    // table (NVARCHAR(50)); a longer value, which SQL Server would never
-    // have stored, is cut to it.
+    // table (NVARCHAR(50)); VarBinary: its bytes. kLengthMax: as many as a
+    // value has (TDS 7.2 and later; before that the longest the type holds
+    // without it). A value longer than its column fails its row with an
+    // error: it is never cut.
     std::size_t length = kMaxNVarCharUnits;
 };
-constexpr std::size_t kMaxVarBinaryBytes = 8000;
 
 // The server collation: Korean_Wansung_CI_AS.
 extern const std::uint8_t kCollation[5];
@@ -58,6 +61,9 @@ private:
     void message(std::uint8_t token, std::int32_t number, std::uint8_t state, std::uint8_t severity,
                  const std::string& text, const std::string& procName);
     void typeInfo(const Column& column);
+    // Whether a column goes out as (max), and the longest value it takes otherwise.
+    bool isMax(const Column& column) const;
+    std::size_t limit(const Column& column) const;
 
     MessageWriter& out_;
     std::uint32_t version_;

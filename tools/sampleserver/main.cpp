@@ -1,18 +1,47 @@
 // velmora-sampleserver --data DIR [--address 127.0.0.1] [--port 1544]
 //                      [--user User --password 7391] [--allow-remote]
-// Serves every <name>.sqlite of DIR as database <name> over TDS, for the
-// client's tests and demonstrations. Prints one "ready" line once listening;
-// SIGTERM or SIGINT stops it cleanly.
+//                      [--max-connections 256] [--login-timeout 10]
+//                      [--statement-time-limit 0]
+// Serves every <name>.sqlite of DIR, read-only, as database <name> over TDS,
+// for the client's tests and demonstrations. Prints one "ready" line once
+// listening; SIGTERM or SIGINT stops it cleanly.
+//
+// --max-connections: connections served at once; one more is refused with
+//   SQL Server's error 17809.
+// --login-timeout: seconds a new connection has to complete its login.
+// --statement-time-limit: seconds a statement may run (0: no limit);
+//   fractions allowed.
 
 #include "Server.h"
 
 #include <signal.h>
 #include <sys/signalfd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velmora-sampleserver --data DIR [--address 127.0.0.1] [--port 1544]"
+    " [--user User --password 7391] [--allow-remote] [--max-connections 256]"
+    " [--login-timeout SECONDS] [--statement-time-limit SECONDS]\n";
+
+// A number of seconds as milliseconds; false when it is not one in [min, max].
+bool parseSeconds(const char* text, double min, double max, int& ms)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end || !std::isfinite(v) || v < min || v > max)
+        return false;
+    ms = int(std::lround(v * 1000));
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,10 +70,26 @@ int main(int argc, char** argv)
             config.password = argv[++i];
         } else if (a == "--allow-remote") {
             listen.allowRemote = true;
+        } else if (a == "--max-connections" && hasValue) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > 100000) {
+                std::fprintf(stderr, "velmora-sampleserver: bad connection limit %s\n", argv[i]);
+                return 2;
+            }
+            listen.maxConnections = std::size_t(n);
+        } else if (a == "--login-timeout" && hasValue) {
+            if (!parseSeconds(argv[++i], 0.05, 3600, listen.loginTimeoutMs)) {
+                std::fprintf(stderr, "velmora-sampleserver: bad login time-out %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--statement-time-limit" && hasValue) {
+            if (!parseSeconds(argv[++i], 0, 86400, config.statementTimeLimitMs)) {
+                std::fprintf(stderr, "velmora-sampleserver: bad statement time limit %s\n", argv[i]);
+                return 2;
+            }
         } else {
-            std::fprintf(stderr,
-                         "usage: velmora-sampleserver --data DIR [--address 127.0.0.1] [--port 1544]"
-                         " [--user User --password 7391] [--allow-remote]\n");
+            std::fprintf(stderr, "%s", kUsage);
             return 2;
         }
     }

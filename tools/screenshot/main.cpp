@@ -3,7 +3,9 @@
 //   VELMORA_SHOW_LOGIN=1      also shows the login dialog, filled as the
 //                             connect command fills it, without blocking
 //   VELMORA_SHOW_CHILDREN=1   opens a chart, a data search and the
-//                             displacement window; =2 also maximizes the last
+//                             displacement window; =2 also maximizes the last;
+//                             =3 opens a chart window, maximizes it, then
+//                             opens a data search and a status board
 //   VELMORA_CONNECT=address   connects to the server there with the stored
 //                             login and opens a status board, as a confirmed
 //                             login dialog does
@@ -12,10 +14,10 @@
 #include "platform/core/Prompts.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
+#include "site/Site.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -52,10 +54,15 @@ int main(int argc, char** argv)
     if (!address.isEmpty()) {
         window.ServerAddress = address;
         window.ConnectServer();
-        if (window.ServerConnected)
+        if (window.site->ServerConnected)
             window.Status_ViewClick();
     }
-    if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {
+    if (qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN") == 3) {
+        window.Chart_ViewExecute();
+        window.mdiArea()->activeSubWindow()->showMaximized();
+        window.Data_ViewExecute();
+        window.Status_ViewClick();
+    } else if (const int children = qEnvironmentVariableIntValue("VELMORA_SHOW_CHILDREN")) {
         window.Chart_ViewExecute();
         window.Data_ViewExecute();
         window.SumChart_ViewExecute();
@@ -63,9 +70,7 @@ int main(int argc, char** argv)
             window.mdiArea()->activeSubWindow()->showMaximized();
     }
     if (qEnvironmentVariableIntValue("VELMORA_SHOW_LOGIN") == 1) {
-        FPassword->Server1->setText(window.ServerAddress);
-        FPassword->ElEdit1->setText(window.UserID);
-        FPassword->ElEdit2->setText(window.LoginPassword);
+        FPassword->showSettings(window.ServerAddress, window.UserID, window.LoginPassword);
         FPassword->show();
     }
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "platform/core/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -155,6 +156,37 @@ std::optional<double> parseNumber(QStringView text, const QLocale& locale)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+NumberStyle parseNumberFormat(const QString& format)
+{
+    NumberStyle style;
+    const QString f = format.trimmed();
+    if (f.isEmpty())
+        return style;
+    static const QString allowed = QStringLiteral("0#,.");
+    for (const QChar c : f) {
+        if (!allowed.contains(c))
+            return style;
+    }
+    const auto dot = f.indexOf(QLatin1Char('.'));
+    if (f.count(QLatin1Char('.')) > 1)
+        return style;
+    style.general = false;
+    style.grouping = f.left(dot < 0 ? f.size() : dot).contains(QLatin1Char(','));
+    if (dot >= 0) {
+        for (const QChar c : f.mid(dot + 1)) {
+            if (c == QLatin1Char('0')) {
+                ++style.minDecimals;
+                ++style.maxDecimals;
+            } else if (c == QLatin1Char('#')) {
+                ++style.maxDecimals;
+            }
+        }
+    }
+    style.maxDecimals = std::min(style.maxDecimals, 15);
+    style.minDecimals = std::min(style.minDecimals, style.maxDecimals);
+    return style;
 }
 
 } // namespace velmora

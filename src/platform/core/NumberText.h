@@ -17,6 +17,20 @@
 
 namespace velmora {
 
+// What a number format such as "0.000", "#0.##" or "#,##0.00" says; only
+// plain digit patterns are understood: [#,]0[.0#]. Each "0" after the point
+// is a decimal always written, each "#" one written when not zero; a comma
+// before the point groups thousands. Empty or any other pattern: general (the
+// format says nothing about decimals). The grid, the workbook writer and the
+// status board take their decimals from here.
+struct NumberStyle {
+    bool general = true;
+    int minDecimals = 0;
+    int maxDecimals = 0;  // at most 15
+    bool grouping = false;
+};
+NumberStyle parseNumberFormat(const QString& format);
+
 // Exactly `decimals` places ("0.0" for one): 24 gives "24.0", -0.04 "0.0".
 QString formatFixed(double value, int decimals, const QString& decimalPoint);
 

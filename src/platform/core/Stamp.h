@@ -26,6 +26,21 @@ inline constexpr double unixEpochDaySerial = 25569.0;
 // One minute as a day serial difference.
 inline constexpr double oneMinute = 1.0 / 1440.0;
 
+// The stamp of a calendar date and time of day given by its parts (the
+// proleptic Gregorian calendar; what the database driver hands over).
+constexpr std::int64_t stampFromCivil(int year, unsigned month, unsigned day, unsigned hour = 0,
+                                      unsigned minute = 0, unsigned second = 0, unsigned millisecond = 0)
+{
+    // Days since 1970-01-01 by counting whole 400-year eras from 0000-03-01.
+    year -= month <= 2 ? 1 : 0;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const std::int64_t days = std::int64_t(era) * 146097 + std::int64_t(dayOfEra) - 719468;
+    return days * msPerDay + ((std::int64_t(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
+}
+
 inline std::int64_t stampFromDateTime(const QDateTime& value)
 {
     return QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch();

@@ -38,24 +38,20 @@ struct Column {
     std::vector<double> floats;          // Float
     std::vector<std::int64_t> integers;  // Integer
     std::vector<QString> texts;          // Text
-    std::vector<std::int64_t> stamps;    // DateTime: the wall-clock time as stored, in ms
-                                         // since 1970-01-01 00:00 (no time-zone shift)
+    std::vector<std::int64_t> stamps;    // DateTime: stamps (platform/core/Stamp.h), the
+                                         // wall-clock time as stored
     std::vector<bool> nulls;
 
     std::size_t size() const { return nulls.size(); }
     bool isNull(std::size_t row) const { return nulls[row]; }
-    // Conversions as the windows read fields. A date-time reads as a float in
-    // days since 1899-12-30 (the fraction being the time of day); a text that
-    // is no number is a DbError when read as a number.
+    // Conversions as the windows read fields. A date-time reads as a float
+    // in day serials (platform/core/Stamp.h); a text that is no number is a
+    // DbError when read as a number.
     double asFloat(std::size_t row) const;        // null reads as 0
     std::int64_t asInteger(std::size_t row) const;  // null reads as 0; floats rounded
     QString asText(std::size_t row) const;        // null reads as empty text
     QDateTime asDateTime(std::size_t row) const;  // null reads as an invalid date-time
 };
-
-// A date-time value as stored in Column::stamps, and back.
-std::int64_t stampFromDateTime(const QDateTime& value);
-QDateTime dateTimeFromStamp(std::int64_t stamp);
 
 // The client-side result: columns in select order and a row order (a sort
 // permutes the order, never the storage).

@@ -2,6 +2,7 @@
 // Hangul names and values arrive intact, and results fetched in row arrays
 // bound column-wise straight into the client-side result.
 
+#include "platform/core/Stamp.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
 #include "platform/data/SqlParams.h"
@@ -120,10 +121,8 @@ struct Connection::Impl {
     }
     void use(const QString& name)
     {
-        QString quoted = name;
-        quoted.replace(QLatin1String("]"), QLatin1String("]]"));
         Statement st(dbc);
-        execute(st, QStringLiteral("USE [") + quoted + QStringLiteral("]"));
+        execute(st, QStringLiteral("USE ") + quoteName(name));
     }
 };
 
@@ -306,92 +305,107 @@ BoundParam bindValue(const QString& name, const Param& p)
     return b;
 }
 
-// Rows fetched per round trip.
-constexpr SQLULEN rowArraySize = 1024;
+// The rows of a result come in batches, bound column-wise into row arrays.
+// A result starts with a small batch, and each full batch makes the next one
+// eight times larger up to the largest: a one-row result costs one small
+// batch, a long one soon arrives in large ones. A wide column caps the batch
+// so that no column's row array exceeds its byte cap (every column of a batch
+// holds the same rows).
+constexpr SQLULEN firstBatchRows = 16;
+constexpr SQLULEN largestBatchRows = 1024;
+constexpr SQLULEN batchGrowth = 8;
+constexpr std::size_t columnArrayBytes = 256 * 1024;
 // Text columns up to this many characters are bound; longer ones are read
-// piecewise.
+// piecewise, one row at a time.
 constexpr SQLULEN maxBoundChars = 4000;
 
-// Values of one column while the rows arrive, in chunks mapped straight from
-// the system: the row count is known only at the end, and moving a chunk
-// into the exact-size column unmaps it at once, so the peak stays near the
-// final size (heap blocks freed would stay resident).
+// Values of one column while the rows arrive; the row count is known only at
+// the end. The first values go into a vector that simply becomes the column
+// when no more come (a short result is copied nowhere). Past 64 KB the rest
+// go into chunks of 1 MB mapped straight from the system, and moving them
+// into the exact-size column unmaps each at once, so a long result's peak
+// stays near its final size (large heap blocks freed would stay resident).
 template <class T>
-class Chunks {
+class Values {
 public:
-    static constexpr std::size_t perChunk = std::size_t(1) << 17;  // 1 MB of 8-byte values
-
-    Chunks() = default;
-    Chunks(const Chunks&) = delete;
-    Chunks& operator=(const Chunks&) = delete;
-    Chunks(Chunks&& other) noexcept : chunks(std::move(other.chunks)), count(other.count) { other.count = 0; }
-    ~Chunks()
+    explicit Values(std::size_t expected = 0) { head.reserve(std::min(expected, headValues)); }
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ~Values()
     {
         for (T* c : chunks)
-            munmap(c, perChunk * sizeof(T));
+            munmap(c, chunkValues * sizeof(T));
     }
+
+    void reserve(std::size_t expected) { head.reserve(std::min(expected, headValues)); }
 
     // Room for the next value.
     T& next()
     {
-        if (count == chunks.size() * perChunk) {
-            void* m = mmap(nullptr, perChunk * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (head.size() < headValues) {
+            head.emplace_back();
+            return head.back();
+        }
+        if (at == chunkEnd) {
+            void* m = mmap(nullptr, chunkValues * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (m == MAP_FAILED)
                 throw std::bad_alloc();
             chunks.push_back(static_cast<T*>(m));
+            at = chunks.back();
+            chunkEnd = at + chunkValues;
         }
-        T& slot = chunks[count / perChunk][count % perChunk];
-        ++count;
-        return slot;
+        return *at++;
     }
 
-    // Moves every value into `out` (sized exactly), unmapping as it goes.
+    // Moves every value into `out`, freeing as it goes.
     void moveInto(std::vector<T>& out)
     {
+        if (chunks.empty()) {
+            out = std::move(head);
+            return;
+        }
+        const std::size_t inChunks = (chunks.size() - 1) * chunkValues + std::size_t(at - chunks.back());
         out.clear();
-        out.reserve(count);
-        for (std::size_t i = 0; i < chunks.size(); ++i) {
-            const std::size_t n = std::min(perChunk, count - i * perChunk);
-            out.insert(out.end(), chunks[i], chunks[i] + n);
-            munmap(chunks[i], perChunk * sizeof(T));
-            chunks[i] = nullptr;
+        out.reserve(head.size() + inChunks);
+        out.insert(out.end(), head.begin(), head.end());
+        head = std::vector<T>();
+        std::size_t left = inChunks;
+        for (T*& c : chunks) {
+            const std::size_t n = std::min(chunkValues, left);
+            out.insert(out.end(), c, c + n);
+            left -= n;
+            munmap(c, chunkValues * sizeof(T));
         }
         chunks.clear();
-        count = 0;
+        at = chunkEnd = nullptr;
     }
 
 private:
+    static constexpr std::size_t headValues = (std::size_t(64) << 10) / sizeof(T);
+    static constexpr std::size_t chunkValues = (std::size_t(1) << 20) / sizeof(T);
+
+    std::vector<T> head;
     std::vector<T*> chunks;
-    std::size_t count = 0;
+    T* at = nullptr;
+    T* chunkEnd = nullptr;
 };
 
 struct Collector {
     FieldType type = FieldType::Text;
     SQLSMALLINT cType = SQL_C_WCHAR;
-    SQLLEN width = 0;                 // bytes per bound element
+    SQLLEN width = 0;              // bytes per bound element
     bool bound = true;
-    std::vector<char> buffer;         // the row array
-    std::vector<SQLLEN> indicators;
-    Chunks<double> floatValues;
-    Chunks<std::int64_t> intValues;
+    char* buffer = nullptr;        // its row array, in the batch's arena
+    SQLLEN* indicators = nullptr;  // likewise
+    Values<double> floatValues;
+    Values<std::int64_t> intValues;
     std::vector<QString> texts;
     std::vector<bool> nulls;
 };
 
-std::int64_t daysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return std::int64_t(era) * 146097 + std::int64_t(doe) - 719468;
-}
-
 std::int64_t stampOf(const SQL_TIMESTAMP_STRUCT& t)
 {
-    return daysFromCivil(t.year, t.month, t.day) * 86400000LL +
-           ((std::int64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 1000LL + t.fraction / 1000000;
+    return stampFromCivil(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction / 1000000);
 }
 
 FieldType fieldTypeOf(SQLSMALLINT sqlType)
@@ -441,12 +455,100 @@ void readLongText(const Statement& st, SQLUSMALLINT column, Collector& c)
     c.nulls.push_back(isNull);
 }
 
+// Gives every bound column a row array of `rows` rows, all in one arena (not
+// cleared: the driver fills it), and binds them.
+void bindRowArrays(const Statement& st, std::vector<Collector>& cols, SQLULEN rows, std::unique_ptr<char[]>& arena)
+{
+    std::size_t bytes = 0;
+    for (const Collector& c : cols)
+        if (c.bound)
+            bytes += (std::size_t(c.width) + sizeof(SQLLEN)) * rows + 8;  // 8: room to align the next
+    arena.reset(new char[bytes]);
+    char* place = arena.get();
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        Collector& c = cols[k];
+        if (!c.bound)
+            continue;
+        // Each column starts at a multiple of 8 with its indicators, so that
+        // they and 8-byte values stand aligned.
+        c.indicators = reinterpret_cast<SQLLEN*>(place);
+        place += sizeof(SQLLEN) * rows;
+        c.buffer = place;
+        place += std::size_t(c.width) * rows;
+        place += (8 - std::size_t(place - arena.get()) % 8) % 8;
+        st.check(SQLBindCol(st.get(), SQLUSMALLINT(k + 1), c.cType, c.buffer, c.width, c.indicators),
+                 QStringLiteral("A column could not be bound."));
+        c.nulls.reserve(rows);
+        c.floatValues.reserve(c.type == FieldType::Float ? rows : 0);
+        c.intValues.reserve(c.type == FieldType::Integer || c.type == FieldType::DateTime ? rows : 0);
+        if (c.type == FieldType::Text)
+            c.texts.reserve(rows);
+    }
+    st.check(SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0),
+             QStringLiteral("The row array could not be set."));
+}
+
+// Takes the `n` rows of the last batch out of the row arrays.
+void collectBatch(const Statement& st, std::vector<Collector>& cols, std::size_t n)
+{
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        Collector& c = cols[k];
+        if (!c.bound) {
+            readLongText(st, SQLUSMALLINT(k + 1), c);
+            continue;
+        }
+        const SQLLEN* ind = c.indicators;
+        switch (c.type) {
+        case FieldType::Float: {
+            const auto* v = reinterpret_cast<const double*>(c.buffer);
+            for (std::size_t r = 0; r < n; ++r) {
+                const bool null = ind[r] == SQL_NULL_DATA;
+                c.floatValues.next() = null ? 0.0 : v[r];
+                c.nulls.push_back(null);
+            }
+            break;
+        }
+        case FieldType::Integer:
+        case FieldType::DateTime: {
+            for (std::size_t r = 0; r < n; ++r) {
+                const bool null = ind[r] == SQL_NULL_DATA;
+                c.nulls.push_back(null);
+                std::int64_t& slot = c.intValues.next();
+                if (null)
+                    slot = 0;
+                else if (c.type == FieldType::Integer)
+                    std::memcpy(&slot, c.buffer + r * sizeof(std::int64_t), sizeof(std::int64_t));
+                else
+                    slot = stampOf(reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.buffer)[r]);
+            }
+            break;
+        }
+        case FieldType::Text: {
+            const qsizetype maxChars = qsizetype(c.width / SQLLEN(sizeof(SQLWCHAR))) - 1;
+            for (std::size_t r = 0; r < n; ++r) {
+                const bool null = ind[r] == SQL_NULL_DATA;
+                c.nulls.push_back(null);
+                if (null) {
+                    c.texts.emplace_back();
+                    continue;
+                }
+                const auto* text = reinterpret_cast<const SQLWCHAR*>(c.buffer + r * std::size_t(c.width));
+                const qsizetype chars = ind[r] == SQL_NO_TOTAL ? maxChars : std::min<qsizetype>(ind[r] / 2, maxChars);
+                c.texts.push_back(fromWide(text, chars));
+            }
+            break;
+        }
+        }
+    }
+}
+
 // Fetches the current result of the statement into `out`.
 void fetchAll(const Statement& st, SQLSMALLINT columnCount, ResultSet& out)
 {
     std::vector<Collector> cols(static_cast<std::size_t>(columnCount));
     out.columns.assign(std::size_t(columnCount), Column());
     bool anyLong = false;
+    SQLLEN widest = 1;
     for (SQLSMALLINT i = 0; i < columnCount; ++i) {
         SQLWCHAR name[512] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
@@ -473,27 +575,19 @@ void fetchAll(const Statement& st, SQLSMALLINT columnCount, ResultSet& out)
             }
             break;
         }
+        widest = std::max(widest, c.width);
     }
 
     // Row arrays need every column bound; with a long text column the rows
     // come one by one and the long cells piecewise.
-    const SQLULEN arraySize = anyLong ? 1 : rowArraySize;
-    for (SQLSMALLINT i = 0; i < columnCount; ++i) {
-        Collector& c = cols[std::size_t(i)];
-        if (!c.bound)
-            continue;
-        c.buffer.resize(std::size_t(c.width) * arraySize);
-        c.indicators.resize(arraySize);
-        st.check(SQLBindCol(st.get(), SQLUSMALLINT(i + 1), c.cType, c.buffer.data(), c.width, c.indicators.data()),
-                 QStringLiteral("A column could not be bound."));
-    }
+    const SQLULEN mostRows =
+        anyLong ? 1 : std::clamp<SQLULEN>(columnArrayBytes / std::size_t(widest), 1, largestBatchRows);
+    SQLULEN rows = std::min(firstBatchRows, mostRows);
     SQLULEN fetched = 0;
-    std::vector<SQLUSMALLINT> status(arraySize);
     SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    st.check(SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(arraySize), 0),
-             QStringLiteral("The row array could not be set."));
-    SQLSetStmtAttrW(st.get(), SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
     SQLSetStmtAttrW(st.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    std::unique_ptr<char[]> arena;
+    bindRowArrays(st, cols, rows, arena);
 
     std::size_t total = 0;
     for (;;) {
@@ -502,58 +596,12 @@ void fetchAll(const Statement& st, SQLSMALLINT columnCount, ResultSet& out)
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, QStringLiteral("The rows could not be fetched."));
-        const std::size_t n = std::size_t(fetched);
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            Collector& c = cols[k];
-            if (!c.bound) {
-                readLongText(st, SQLUSMALLINT(k + 1), c);
-                continue;
-            }
-            const SQLLEN* ind = c.indicators.data();
-            switch (c.type) {
-            case FieldType::Float: {
-                const auto* v = reinterpret_cast<const double*>(c.buffer.data());
-                for (std::size_t r = 0; r < n; ++r) {
-                    const bool null = ind[r] == SQL_NULL_DATA;
-                    c.floatValues.next() = null ? 0.0 : v[r];
-                    c.nulls.push_back(null);
-                }
-                break;
-            }
-            case FieldType::Integer:
-            case FieldType::DateTime: {
-                for (std::size_t r = 0; r < n; ++r) {
-                    const bool null = ind[r] == SQL_NULL_DATA;
-                    c.nulls.push_back(null);
-                    std::int64_t& slot = c.intValues.next();
-                    if (null)
-                        slot = 0;
-                    else if (c.type == FieldType::Integer)
-                        std::memcpy(&slot, c.buffer.data() + r * sizeof(std::int64_t), sizeof(std::int64_t));
-                    else
-                        slot = stampOf(reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(c.buffer.data())[r]);
-                }
-                break;
-            }
-            case FieldType::Text: {
-                const qsizetype maxChars = qsizetype(c.width / SQLLEN(sizeof(SQLWCHAR))) - 1;
-                for (std::size_t r = 0; r < n; ++r) {
-                    const bool null = ind[r] == SQL_NULL_DATA;
-                    c.nulls.push_back(null);
-                    if (null) {
-                        c.texts.emplace_back();
-                        continue;
-                    }
-                    const auto* text = reinterpret_cast<const SQLWCHAR*>(c.buffer.data() + r * std::size_t(c.width));
-                    const qsizetype chars = ind[r] == SQL_NO_TOTAL ? maxChars
-                                                                    : std::min<qsizetype>(ind[r] / 2, maxChars);
-                    c.texts.push_back(fromWide(text, chars));
-                }
-                break;
-            }
-            }
+        collectBatch(st, cols, std::size_t(fetched));
+        total += std::size_t(fetched);
+        if (fetched == rows && rows < mostRows) {
+            rows = std::min(rows * batchGrowth, mostRows);
+            bindRowArrays(st, cols, rows, arena);
         }
-        total += n;
     }
 
     // Move the values into the columns one column at a time.

@@ -2,8 +2,9 @@
 
 #include "platform/data/DataLayer.h"
 
-#include <QLocale>
+#include "platform/core/Stamp.h"
 
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,6 @@
 namespace velmora::data {
 
 namespace {
-constexpr std::int64_t msPerDay = 86400000;
-// Days from 1899-12-30 (day 0 of the windows' date-time floats) to 1970-01-01.
-constexpr double unixEpochAsDays = 25569.0;
-
 double parseNumber(const QString& text)
 {
     bool ok = false;
@@ -28,18 +25,6 @@ double parseNumber(const QString& text)
 }
 } // namespace
 
-std::int64_t stampFromDateTime(const QDateTime& value)
-{
-    const QDateTime wall(value.date(), value.time(), Qt::UTC);
-    return wall.toMSecsSinceEpoch();
-}
-
-QDateTime dateTimeFromStamp(std::int64_t stamp)
-{
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
-    return QDateTime(utc.date(), utc.time());
-}
-
 double Column::asFloat(std::size_t row) const
 {
     if (row >= size() || nulls[row])
@@ -47,7 +32,7 @@ double Column::asFloat(std::size_t row) const
     switch (type) {
     case FieldType::Float: return floats[row];
     case FieldType::Integer: return double(integers[row]);
-    case FieldType::DateTime: return double(stamps[row]) / double(msPerDay) + unixEpochAsDays;
+    case FieldType::DateTime: return daySerialFromStamp(stamps[row]);
     case FieldType::Text: return parseNumber(texts[row]);
     }
     return 0.0;
@@ -109,10 +94,8 @@ QDateTime Column::asDateTime(std::size_t row) const
         }
         throw DbError(QStringLiteral("'%1' is not a valid date and time").arg(texts[row]));
     }
-    default: {
-        const double days = asFloat(row) - unixEpochAsDays;
-        return dateTimeFromStamp(std::llround(days * double(msPerDay)));
-    }
+    default:
+        return dateTimeFromDaySerial(asFloat(row));
     }
 }
 

@@ -79,4 +79,11 @@ ParsedSql parseNamedParameters(const QString& sql)
     return out;
 }
 
+QString quoteName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + quoted + QLatin1Char(']');
+}
+
 } // namespace velmora::data

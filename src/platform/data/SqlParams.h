@@ -1,5 +1,6 @@
 #pragma once
-// Named parameters in SQL text: ":Name" becomes a "?" marker. Names are
+// SQL text as the client writes it: names quoted in brackets, and named
+// parameters, where ":Name" becomes a "?" marker. Parameter names are
 // letters (Hangul too), digits and underscores. A colon inside a string
 // literal, a [bracketed] or "quoted" identifier or a comment is left alone,
 // and "::" stands for one literal colon.
@@ -18,5 +19,10 @@ struct ParsedSql {
 };
 
 ParsedSql parseNamedParameters(const QString& sql);
+
+// A name for SQL Server text: in brackets, a closing bracket doubled, so that
+// any table, column or database name, or an alias, reads as that one name
+// whatever it holds.
+QString quoteName(const QString& name);
 
 } // namespace velmora::data

@@ -1,7 +1,4 @@
-// The registry off Windows: one text file, read afresh for every operation
-// and replaced atomically (temporary file, then rename) on every change, so a
-// crash never leaves it half-written and two programs see each other's
-// writes. The format is meant to be read and edited by hand:
+// The registry off Windows: one text file, meant to be read and edited by hand:
 //
 //   [VelmoraQRTClient\EThernet]
 //   "TCP_IP0"=sz:"0.0.0.0"
@@ -11,20 +8,38 @@
 //   "Names"=hex(7):41,00,00,00
 //
 // Key paths and value names compare without regard to case, as on Windows.
+//
+// - Read once: the file is parsed when first used and again only when it has
+//   changed on disk (another program wrote it, or it was edited by hand), so
+//   any number of reads costs one pass over the file.
+// - A change rewrites the file once, atomically (a temporary file renamed
+//   over it), and changes only the lines it must: comments, blank lines,
+//   spacing, values in another encoding and every other value stay byte for
+//   byte. A file that cannot be read is never written over.
+// - Private to its user: it holds the password, so it is always 0600 and a
+//   folder made for it 0700.
 
 #ifndef _WIN32
 
+#include "platform/core/AtomicSave.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace velmora::registry {
 
@@ -44,50 +59,57 @@ struct Value {
     QByteArray data;  // everything else
 };
 
-struct Key {
-    QString path;  // without leading backslash, components joined by '\'
-    std::vector<Value> values;
+// A name as compared: without regard to case.
+QString folded(const QString& s)
+{
+    return s.toCaseFolded();
+}
 
-    Value* find(const QString& name)
-    {
-        for (auto& v : values)
-            if (v.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &v;
-        return nullptr;
-    }
-};
+// The file as its lines, and where each key and value stands in them.
+struct Document {
+    struct Entry {
+        Value value;
+        std::vector<int> lines;  // every line that set it; the last one counts
+    };
+    struct Key {
+        QString path;
+        int lastLine = -1;  // a new value goes after this line; -1: no section of its own
+        std::vector<Entry> entries;
+        std::unordered_map<QString, std::size_t> byName;
 
-struct Store {
-    std::vector<Key> keys;
-
-    Key* find(const QString& path)
-    {
-        for (auto& k : keys)
-            if (k.path.compare(path, Qt::CaseInsensitive) == 0)
-                return &k;
-        return nullptr;
-    }
-    bool exists(const QString& path) const
-    {
-        if (path.isEmpty())
-            return true;
-        for (const auto& k : keys)
-            if (k.path.compare(path, Qt::CaseInsensitive) == 0 ||
-                k.path.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive))
-                return true;
-        return false;
-    }
-    // Adds the key and each missing parent.
-    Key& create(const QString& path)
-    {
-        const QStringList parts = path.split(QLatin1Char('\\'));
-        QString sofar;
-        for (const QString& part : parts) {
-            sofar = sofar.isEmpty() ? part : sofar + QLatin1Char('\\') + part;
-            if (!find(sofar))
-                keys.push_back(Key{sofar, {}});
+        const Entry* find(const QString& name) const
+        {
+            const auto it = byName.find(folded(name));
+            return it == byName.end() ? nullptr : &entries[it->second];
         }
-        return *find(path);
+    };
+
+    std::vector<QByteArray> lines;  // without their '\n' ('\r' kept)
+    bool finalNewline = true;
+    QByteArray lineEnd = "\n";      // "\r\n" in a file written so
+    std::vector<Key> keys;
+    std::unordered_map<QString, std::size_t> byPath;  // every listed key and each of its parents
+
+    const Key* find(const QString& path) const
+    {
+        const auto it = byPath.find(folded(path));
+        return it == byPath.end() ? nullptr : &keys[it->second];
+    }
+    bool exists(const QString& path) const { return path.isEmpty() || find(path); }
+
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        qsizetype size = 0;
+        for (const auto& l : lines)
+            size += l.size() + 1;
+        out.reserve(size);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out += lines[i];
+            if (i + 1 < lines.size() || finalNewline)
+                out += '\n';
+        }
+        return out;
     }
 };
 
@@ -117,111 +139,161 @@ QString hexList(const QByteArray& data)
     return bytes.join(QLatin1Char(','));
 }
 
-QByteArray serialize(const Store& store)
+QByteArray valueLine(const Value& v)
 {
-    QString out = QStringLiteral(
-        "; Velmora settings of the current user. One [key] per section, one value a line:\n"
-        ";   \"name\"=sz:\"text\"  \"name\"=expand:\"text\"  \"name\"=hex:00,01  \"name\"=dword:0000002a\n");
-    for (const auto& k : store.keys) {
-        out += QStringLiteral("\n[%1]\n").arg(k.path);
-        for (const auto& v : k.values) {
-            out += quoted(v.name) + QLatin1Char('=');
-            switch (v.type) {
-            case kString: out += QStringLiteral("sz:") + quoted(v.text); break;
-            case kExpandString: out += QStringLiteral("expand:") + quoted(v.text); break;
-            case kBinary: out += QStringLiteral("hex:") + hexList(v.data); break;
-            case kDword:
-                if (v.data.size() == 4) {
-                    out += QStringLiteral("dword:%1").arg(qFromLittleEndian<quint32>(v.data.constData()), 8, 16,
-                                                          QLatin1Char('0'));
-                    break;
-                }
-                [[fallthrough]];
-            default: out += QStringLiteral("hex(%1):").arg(v.type) + hexList(v.data);
-            }
-            out += QLatin1Char('\n');
+    QString out = quoted(v.name) + QLatin1Char('=');
+    switch (v.type) {
+    case kString: out += QStringLiteral("sz:") + quoted(v.text); break;
+    case kExpandString: out += QStringLiteral("expand:") + quoted(v.text); break;
+    case kBinary: out += QStringLiteral("hex:") + hexList(v.data); break;
+    case kDword:
+        if (v.data.size() == 4) {
+            out += QStringLiteral("dword:%1").arg(qFromLittleEndian<quint32>(v.data.constData()), 8, 16, QLatin1Char('0'));
+            break;
         }
+        [[fallthrough]];
+    default: out += QStringLiteral("hex(%1):").arg(v.type) + hexList(v.data);
     }
     return out.toUtf8();
 }
 
+QString normalizedPath(const QString& path)
+{
+    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
+}
+
 class Parser {
 public:
-    Parser(const QString& file, const QString& text) : file_(file), lines_(text.split(QLatin1Char('\n'))) {}
+    explicit Parser(const QString& file) : file_(file) {}
 
-    Store parse()
+    // Splits the bytes into lines and finds every key and value in them.
+    Document parse(const QByteArray& bytes)
     {
-        Store store;
-        Key* key = nullptr;
-        for (line_ = 0; line_ < lines_.size(); ++line_) {
-            const QString line = lines_[line_].trimmed();
+        Document doc;
+        if (!bytes.isEmpty()) {
+            for (qsizetype start = 0;;) {
+                const qsizetype end = bytes.indexOf('\n', start);
+                if (end < 0) {
+                    doc.lines.push_back(bytes.mid(start));
+                    doc.finalNewline = false;
+                    break;
+                }
+                doc.lines.push_back(bytes.mid(start, end - start));
+                start = end + 1;
+                if (start == bytes.size())
+                    break;
+            }
+            if (doc.lines.front().endsWith('\r'))
+                doc.lineEnd = "\r\n";
+        }
+        index(doc);
+        return doc;
+    }
+
+    // (Re)builds the keys and values of the document from its lines.
+    void index(Document& doc)
+    {
+        doc.keys.clear();
+        doc.byPath.clear();
+        std::size_t key = 0;
+        bool inKey = false;
+        for (line_ = 0; line_ < int(doc.lines.size()); ++line_) {
+            QByteArray raw = doc.lines[std::size_t(line_)];
+            if (line_ == 0 && raw.startsWith("\xEF\xBB\xBF"))
+                raw.remove(0, 3);  // a byte-order mark left by an editor
+            const QString line = QString::fromUtf8(raw).trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
                 continue;
             if (line.startsWith(QLatin1Char('['))) {
                 if (!line.endsWith(QLatin1Char(']')))
                     fail();
-                const QString path = normalized(line.mid(1, line.size() - 2));
+                const QString path = normalizedPath(line.mid(1, line.size() - 2));
                 if (path.isEmpty())
                     fail();
-                key = &store.create(path);
+                key = keyFor(doc, path);
+                doc.keys[key].lastLine = line_;
+                inKey = true;
                 continue;
             }
-            if (!key)
+            if (!inKey)
                 fail();
-            int pos = 0;
-            Value v;
-            v.name = readQuoted(line, pos);
-            while (pos < line.size() && line[pos].isSpace())
-                ++pos;
-            if (pos >= line.size() || line[pos] != QLatin1Char('='))
-                fail();
-            ++pos;
-            const int colon = line.indexOf(QLatin1Char(':'), pos);
-            if (colon < 0)
-                fail();
-            const QString kind = line.mid(pos, colon - pos).trimmed();
-            const QString rest = line.mid(colon + 1).trimmed();
-            if (kind == QLatin1String("sz") || kind == QLatin1String("expand")) {
-                v.type = kind == QLatin1String("sz") ? kString : kExpandString;
-                int p = 0;
-                v.text = readQuoted(rest, p);
-                if (p != rest.size())
-                    fail();
-            } else if (kind == QLatin1String("dword")) {
-                bool ok = false;
-                const quint32 n = rest.toUInt(&ok, 16);
-                if (!ok)
-                    fail();
-                v.type = kDword;
-                v.data.resize(4);
-                qToLittleEndian(n, v.data.data());
-            } else if (kind == QLatin1String("hex")) {
-                v.type = kBinary;
-                v.data = readHex(rest);
-            } else if (kind.startsWith(QLatin1String("hex(")) && kind.endsWith(QLatin1Char(')'))) {
-                bool ok = false;
-                v.type = kind.mid(4, kind.size() - 5).toInt(&ok);
-                if (!ok || v.type < 0)
-                    fail();
-                v.data = readHex(rest);
+            Document::Key& k = doc.keys[key];
+            Value v = parseValue(line);
+            const QString name = folded(v.name);
+            const auto it = k.byName.find(name);
+            if (it == k.byName.end()) {
+                k.byName.emplace(name, k.entries.size());
+                k.entries.push_back({std::move(v), {line_}});
             } else {
-                fail();
+                auto& e = k.entries[it->second];
+                e.value = std::move(v);
+                e.lines.push_back(line_);
             }
-            if (Value* old = key->find(v.name))
-                *old = std::move(v);
-            else
-                key->values.push_back(std::move(v));
+            k.lastLine = line_;
         }
-        return store;
-    }
-
-    static QString normalized(const QString& path)
-    {
-        QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-        return parts.join(QLatin1Char('\\'));
     }
 
 private:
+    // The key of a path, listed with each of its parents.
+    static std::size_t keyFor(Document& doc, const QString& path)
+    {
+        const QStringList parts = path.split(QLatin1Char('\\'));
+        QString sofar;
+        std::size_t at = 0;
+        for (const QString& part : parts) {
+            sofar = sofar.isEmpty() ? part : sofar + QLatin1Char('\\') + part;
+            const auto [it, added] = doc.byPath.emplace(folded(sofar), doc.keys.size());
+            if (added)
+                doc.keys.push_back(Document::Key{sofar, -1, {}, {}});
+            at = it->second;
+        }
+        return at;
+    }
+
+    Value parseValue(const QString& line) const
+    {
+        int pos = 0;
+        Value v;
+        v.name = readQuoted(line, pos);
+        while (pos < line.size() && line[pos].isSpace())
+            ++pos;
+        if (pos >= line.size() || line[pos] != QLatin1Char('='))
+            fail();
+        ++pos;
+        const int colon = line.indexOf(QLatin1Char(':'), pos);
+        if (colon < 0)
+            fail();
+        const QString kind = line.mid(pos, colon - pos).trimmed();
+        const QString rest = line.mid(colon + 1).trimmed();
+        if (kind == QLatin1String("sz") || kind == QLatin1String("expand")) {
+            v.type = kind == QLatin1String("sz") ? kString : kExpandString;
+            int p = 0;
+            v.text = readQuoted(rest, p);
+            if (p != rest.size())
+                fail();
+        } else if (kind == QLatin1String("dword")) {
+            bool ok = false;
+            const quint32 n = rest.toUInt(&ok, 16);
+            if (!ok)
+                fail();
+            v.type = kDword;
+            v.data.resize(4);
+            qToLittleEndian(n, v.data.data());
+        } else if (kind == QLatin1String("hex")) {
+            v.type = kBinary;
+            v.data = readHex(rest);
+        } else if (kind.startsWith(QLatin1String("hex(")) && kind.endsWith(QLatin1Char(')'))) {
+            bool ok = false;
+            v.type = kind.mid(4, kind.size() - 5).toInt(&ok);
+            if (!ok || v.type < 0)
+                fail();
+            v.data = readHex(rest);
+        } else {
+            fail();
+        }
+        return v;
+    }
+
     [[noreturn]] void fail() const
     {
         throw RegistryError(QStringLiteral("The settings file %1 cannot be read: line %2 is not understood.")
@@ -274,36 +346,142 @@ private:
     }
 
     QString file_;
-    QStringList lines_;
-    qsizetype line_ = 0;
+    int line_ = 0;
 };
 
-Store load()
+// What tells one version of the file from another without reading it.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString& path)
 {
-    const QString path = Registry::fileLocation();
-    QFile f(path);
-    if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly))
-        throw RegistryError(QStringLiteral("The settings file %1 cannot be opened: %2")
-                                .arg(QDir::toNativeSeparators(path), f.errorString()));
-    QString text = QString::fromUtf8(f.readAll());
-    text.remove(QLatin1Char('\r'));
-    return Parser(path, text).parse();
+    FileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
 }
 
-bool save(const Store& store)
+// The file as last read, shared by every registry object of the process.
+// File times tick coarsely: a file changed within a few milliseconds of our
+// reading it may look unchanged, so its bytes are compared again until its
+// stamp is old enough to be trusted.
+class Cache {
+public:
+    std::shared_ptr<const Document> current(const QString& path)
+    {
+        std::lock_guard lock(mutex_);
+        const FileStamp stamp = stampOf(path);
+        if (doc_ && path == path_ && stamp == stamp_ && !racy(stamp))
+            return doc_;
+        QByteArray bytes;
+        if (stamp.exists) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                throw RegistryError(QStringLiteral("The settings file %1 cannot be opened: %2")
+                                        .arg(QDir::toNativeSeparators(path), f.errorString()));
+            bytes = f.readAll();
+        }
+        if (!doc_ || path != path_ || bytes != bytes_)
+            doc_ = std::make_shared<const Document>(Parser(path).parse(bytes));
+        path_ = path;
+        stamp_ = stamp;
+        bytes_ = std::move(bytes);
+        return doc_;
+    }
+
+    // After our own write: the document as written.
+    void remember(const QString& path, std::shared_ptr<const Document> doc, QByteArray bytes)
+    {
+        std::lock_guard lock(mutex_);
+        path_ = path;
+        stamp_ = stampOf(path);
+        doc_ = std::move(doc);
+        bytes_ = std::move(bytes);
+    }
+
+private:
+    static bool racy(const FileStamp& s)
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return s.exists && now.tv_sec - s.modified.tv_sec < 2;
+    }
+
+    std::mutex mutex_;
+    QString path_;
+    FileStamp stamp_;
+    QByteArray bytes_;
+    std::shared_ptr<const Document> doc_;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+const QByteArray kNewFileHeader =
+    "; Velmora settings of the current user. One [key] per section, one value a line:\n"
+    ";   \"name\"=sz:\"text\"  \"name\"=expand:\"text\"  \"name\"=hex:00,01  \"name\"=dword:0000002a\n";
+
+// Writes the document's lines over the file and keeps them as the current version.
+void save(Document doc)
 {
     const QString path = Registry::fileLocation();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = serialize(store);
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    const QByteArray bytes = doc.bytes();
+    saveFileAtomically(path, bytes, FileReplacement::Mode::Private);
+    Parser(path).index(doc);
+    cache().remember(path, std::make_shared<const Document>(std::move(doc)), bytes);
+}
+
+// The lines of a new section, at the end of the file.
+void appendSection(Document& doc, const QString& path)
+{
+    if (doc.lines.empty()) {
+        for (const QByteArray& line : kNewFileHeader.chopped(1).split('\n'))
+            doc.lines.push_back(line);
+    }
+    if (!doc.finalNewline) {
+        doc.finalNewline = true;
+        if (doc.lineEnd == "\r\n")
+            doc.lines.back() += '\r';
+    }
+    const QByteArray cr = doc.lineEnd == "\r\n" ? "\r" : "";
+    if (!doc.lines.back().trimmed().isEmpty())
+        doc.lines.push_back(cr);
+    doc.lines.push_back('[' + path.toUtf8() + ']' + cr);
+}
+
+// Adds sections for the key and each parent that is not in the file at all.
+void createKey(Document& doc, const QString& path)
+{
+    QString sofar;
+    for (const QString& part : path.split(QLatin1Char('\\'))) {
+        sofar = sofar.isEmpty() ? part : sofar + QLatin1Char('\\') + part;
+        if (!doc.exists(sofar)) {
+            appendSection(doc, sofar);
+            Parser(Registry::fileLocation()).index(doc);
+        }
+    }
 }
 
 ValueType typeOf(int type)
@@ -317,48 +495,65 @@ ValueType typeOf(int type)
     }
 }
 
+std::shared_ptr<const Document> load()
+{
+    return cache().current(Registry::fileLocation());
+}
+
 } // namespace
 
 struct Registry::Impl {
     bool open = false;
-    QString path;  // of the open key
+    QString path;         // of the open key
+    QString openFailure;  // why the last key could not be created, if it could not
 
-    // The value in the open key, from a fresh read of the file.
     std::optional<Value> value(const QString& name) const
     {
         if (!open)
             return std::nullopt;
-        Store store = load();
-        Key* key = store.find(path);
-        if (!key)
-            return std::nullopt;
-        if (Value* v = key->find(name))
-            return *v;
-        return std::nullopt;
+        const auto doc = load();
+        const Document::Key* key = doc->find(path);
+        const Document::Entry* e = key ? key->find(name) : nullptr;
+        return e ? std::optional<Value>(e->value) : std::nullopt;
     }
 
     void write(Value v)
     {
         const QString name = v.name;
+        auto failed = [&](const QString& why) {
+            return RegistryError(QStringLiteral("Failed to set data for '%1': %2").arg(name, why));
+        };
         if (!open)
-            throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
-        Store store = load();
-        Key& key = store.find(path) ? *store.find(path) : store.create(path);
-        if (Value* old = key.find(v.name)) {
-            v.name = old->name;  // keep the spelling already stored
-            *old = std::move(v);
-        } else {
-            key.values.push_back(std::move(v));
+            throw failed(openFailure.isEmpty() ? QStringLiteral("no key is open") : openFailure);
+        Document doc = *load();  // a file that cannot be read throws here, before anything is written
+        const Document::Key* key = doc.find(path);
+        if (!key || key->lastLine < 0) {
+            if (!key)
+                createKey(doc, path);
+            else
+                appendSection(doc, path);
+            Parser(Registry::fileLocation()).index(doc);
+            key = doc.find(path);
         }
-        if (!save(store))
-            throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+        const QByteArray cr = doc.lineEnd == "\r\n" ? "\r" : "";
+        if (const Document::Entry* old = key->find(v.name)) {
+            v.name = old->value.name;  // keep the spelling already stored
+            doc.lines[std::size_t(old->lines.back())] = valueLine(v) + cr;
+        } else {
+            doc.lines.insert(doc.lines.begin() + key->lastLine + 1, valueLine(v) + cr);
+        }
+        try {
+            save(std::move(doc));
+        } catch (const velmora::Error& e) {
+            throw failed(e.message());
+        }
     }
 
     QString resolve(const QString& key) const
     {
         if (key.startsWith(QLatin1Char('\\')) || !open || path.isEmpty())
-            return Parser::normalized(key);
-        return Parser::normalized(path + QLatin1Char('\\') + key);
+            return normalizedPath(key);
+        return normalizedPath(path + QLatin1Char('\\') + key);
     }
 };
 
@@ -384,14 +579,22 @@ QString Registry::fileLocation()
 bool Registry::openKey(const QString& key, bool canCreate)
 {
     const QString path = d->resolve(key);
-    Store store = load();
-    if (!store.exists(path)) {
+    const auto doc = load();
+    if (!doc->exists(path)) {
         if (!canCreate)
             return false;
-        store.create(path);
-        if (!save(store))
+        Document changed = *doc;
+        createKey(changed, path);
+        try {
+            save(std::move(changed));
+        } catch (const velmora::Error& e) {
+            d->open = false;
+            d->path.clear();
+            d->openFailure = e.message();
             return false;
+        }
     }
+    d->openFailure.clear();
     d->open = true;
     d->path = path;
     return true;
@@ -410,7 +613,7 @@ QString Registry::currentPath() const
 
 bool Registry::keyExists(const QString& key) const
 {
-    return load().exists(d->resolve(key));
+    return load()->exists(d->resolve(key));
 }
 
 bool Registry::valueExists(const QString& name) const
@@ -492,13 +695,21 @@ bool Registry::deleteValue(const QString& name)
 {
     if (!d->open)
         return false;
-    Store store = load();
-    Key* key = store.find(d->path);
-    if (!key)
+    Document doc = *load();
+    const Document::Key* key = doc.find(d->path);
+    const Document::Entry* e = key ? key->find(name) : nullptr;
+    if (!e)
         return false;
-    const auto before = key->values.size();
-    std::erase_if(key->values, [&](const Value& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
-    return key->values.size() != before && save(store);
+    std::vector<int> lines = e->lines;
+    std::sort(lines.rbegin(), lines.rend());
+    for (int line : lines)
+        doc.lines.erase(doc.lines.begin() + line);
+    try {
+        save(std::move(doc));
+    } catch (const velmora::Error&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace velmora::registry

@@ -1,5 +1,7 @@
 #include "platform/widgets/DataGrid.h"
 
+#include "platform/core/NumberText.h"
+#include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 
 #include <QHeaderView>
@@ -12,26 +14,6 @@ namespace {
 
 using velmora::data::Column;
 using velmora::data::FieldType;
-
-// Stored date-times are wall-clock times counted in ms from 1970-01-01 00:00.
-QDateTime wallClock(std::int64_t stamp)
-{
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
-    return QDateTime(utc.date(), utc.time());
-}
-
-// Decimals of a display format such as "0.000" or "#,##0.00"; -1 when the
-// format says nothing about them.
-int decimalsOf(const QString& format)
-{
-    const int dot = format.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return format.isEmpty() ? -1 : 0;
-    int n = 0;
-    for (int i = dot + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
-        ++n;
-    return n;
-}
 
 // Draws the active cell in a bold font.
 class ActiveCellDelegate : public QStyledItemDelegate {
@@ -63,7 +45,21 @@ void ResultTableModel::setResult(const velmora::data::ResultSet* result)
     beginResetModel();
     source = result;
     bands.assign(result ? result->columns.size() : 0, false);
+    readFormats();
     endResetModel();
+}
+
+void ResultTableModel::readFormats()
+{
+    // Every decimal a column's format allows is written; a format that says
+    // nothing about decimals gives three.
+    decimals.clear();
+    if (!source)
+        return;
+    for (const Column& c : source->columns) {
+        const NumberStyle style = parseNumberFormat(c.displayFormat);
+        decimals.push_back(style.general ? 3 : style.maxDecimals);
+    }
 }
 
 void ResultTableModel::setShowBands(int field, bool show)
@@ -97,13 +93,12 @@ QString ResultTableModel::cellText(int row, int field) const
         return {};
     switch (c.type) {
     case FieldType::Float: {
-        const int decimals = decimalsOf(c.displayFormat);
-        return locale.toString(c.floats[r], 'f', decimals < 0 ? 3 : decimals);
+        return locale.toString(c.floats[r], 'f', decimals[std::size_t(field)]);
     }
     case FieldType::Integer: return QString::number(c.integers[r]);
     case FieldType::Text: return c.texts[r];
     case FieldType::DateTime: {
-        const QDateTime t = wallClock(c.stamps[r]);
+        const QDateTime t = dateTimeFromStamp(c.stamps[r]);
         return dateTimeText ? dateTimeText(t) : t.toString(Qt::ISODate);
     }
     }
@@ -151,6 +146,7 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 
 void ResultTableModel::refresh()
 {
+    readFormats();
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     if (columnCount() > 0)

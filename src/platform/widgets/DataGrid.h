@@ -50,12 +50,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Tells the views that every shown text may have changed (formats).
+    // Tells the views that every shown text may have changed (after a change
+    // of the columns' display formats, which are read here).
     void refresh();
 
 private:
+    void readFormats();
+
     const velmora::data::ResultSet* source = nullptr;
     std::vector<bool> bands;
+    std::vector<int> decimals;  // per field, from its display format
     QColor bandEven, bandOdd;
     QLocale locale;
 };

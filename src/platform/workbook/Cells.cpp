@@ -1,55 +1,18 @@
-// Cell texts and widths shared by the writers, and the temporary file that
-// makes every save all-or-nothing.
+// Cell texts and widths shared by the writers, and their failure messages.
 
 #include "platform/workbook/Writers.h"
 
+#include "platform/core/Stamp.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace velmora::workbook::detail {
-
-NumberStyle parseNumberFormat(const QString& format)
-{
-    NumberStyle style;
-    const QString f = format.trimmed();
-    if (f.isEmpty())
-        return style;
-    // Only plain digit patterns are understood: [#,]0[.0#]
-    static const QString allowed = QStringLiteral("0#,.");
-    for (const QChar c : f) {
-        if (!allowed.contains(c))
-            return style;
-    }
-    const int dot = f.indexOf(QLatin1Char('.'));
-    if (f.count(QLatin1Char('.')) > 1)
-        return style;
-    style.general = false;
-    style.grouping = f.left(dot < 0 ? f.size() : dot).contains(QLatin1Char(','));
-    if (dot >= 0) {
-        for (const QChar c : f.mid(dot + 1)) {
-            if (c == QLatin1Char('0')) {
-                ++style.minDecimals;
-                ++style.maxDecimals;
-            } else if (c == QLatin1Char('#')) {
-                ++style.maxDecimals;
-            }
-        }
-    }
-    style.maxDecimals = std::min(style.maxDecimals, 15);
-    style.minDecimals = std::min(style.minDecimals, style.maxDecimals);
-    return style;
-}
 
 std::string formatNumber(double value, const NumberStyle& style)
 {
@@ -86,8 +49,6 @@ std::string formatNumber(double value, const NumberStyle& style)
 }
 
 namespace {
-
-constexpr std::int64_t msPerDay = 86400000;
 
 int digitCount(std::uint64_t n)
 {
@@ -147,15 +108,9 @@ bool isWide(char16_t c)
 
 } // namespace
 
-double excelSerial(std::int64_t stamp)
-{
-    return double(stamp) / double(msPerDay) + 25569.0;
-}
-
 std::string formatStamp(std::int64_t stamp)
 {
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    return dateTimeFromStamp(stamp).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
 int textWidth(const QString& text)
@@ -199,96 +154,9 @@ std::vector<double> fitWidths(const Sheet& sheet)
     return widths;
 }
 
-QString systemMessage(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 void failSave(const QString& fileName, const QString& message)
 {
     throw velmora::Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), message));
-}
-
-TempFile::TempFile(const QString& target) : target_(target)
-{
-    const QFileInfo info(target);
-    const QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                                 + QStringLiteral(".XXXXXX"));
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        failSave(target, systemMessage(errno));
-    path_ = name.data();
-    // mkstemp makes the file private; a saved workbook gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path_.c_str());
-        failSave(target, systemMessage(error));
-    }
-}
-
-TempFile::~TempFile()
-{
-    if (file_)
-        std::fclose(file_);
-    if (!committed_)
-        ::unlink(path_.c_str());
-}
-
-std::string TempFile::folder() const
-{
-    return QFile::encodeName(QFileInfo(target_).absolutePath()).toStdString();
-}
-
-std::FILE* TempFile::file()
-{
-    return file_;
-}
-
-void TempFile::closeFile()
-{
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-}
-
-void TempFile::commit()
-{
-    if (file_) {
-        std::FILE* f = file_;
-        file_ = nullptr;
-        const bool written = std::fflush(f) == 0 && !std::ferror(f) && ::fsync(::fileno(f)) == 0;
-        const int error = errno;
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed)
-            failSave(target_, systemMessage(written ? errno : error));
-    } else {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        if (fd >= 0) {
-            const bool synced = ::fsync(fd) == 0;
-            const int error = errno;
-            ::close(fd);
-            if (!synced)
-                failSave(target_, systemMessage(error));
-        }
-    }
-    if (::rename(path_.c_str(), QFile::encodeName(target_).constData()) != 0)
-        failSave(target_, systemMessage(errno));
-    committed_ = true;
-    // The new name is on disk too once the folder is synced (best effort: the
-    // file itself is complete already).
-    const int dir = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 void FileSink::flush()

@@ -3,7 +3,6 @@
 
 #include "platform/workbook/Workbook.h"
 
-#include <QCursor>  // WaitCursor.h needs it and does not include it
 #include "platform/core/WaitCursor.h"
 #include "platform/data/DataLayer.h"
 #include "platform/workbook/Writers.h"

@@ -16,11 +16,14 @@
 // bold, column widths fitted to the content.
 //
 // Saving shows the hourglass while it runs, and writes a temporary file beside
-// the target and renames it into place:
+// the target and renames it into place (platform/core/FileReplacement.h):
 // a failed save throws velmora::Error with the system's message and leaves an
-// earlier file of that name as it was and no partial file behind. (.xlsx rows
-// pass through temporary files in the same folder, so the folder needs room
-// for the uncompressed sheet data besides the finished file while it is written.)
+// earlier file of that name as it was and no partial file behind. A target the
+// user may not write (a read-only file) is refused and left alone; a symbolic
+// link is saved through to its target; the saved file keeps the old one's
+// mode. (.xlsx rows pass through temporary files in the same folder, so the
+// folder needs room for the uncompressed sheet data besides the finished file
+// while it is written.)
 //
 // Limits of the Excel formats: texts are cut at 32767 characters (a cell holds
 // no more); NaN and infinity are left empty; an .xls sheet holds at most 256

@@ -2,6 +2,8 @@
 // Pieces shared by the four file writers: cell texts and widths, the
 // temporary file beside the target, and a buffered output with error checks.
 
+#include "platform/core/FileReplacement.h"
+#include "platform/core/NumberText.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QString>
@@ -18,19 +20,11 @@ using Sheet = Workbook::Sheet;
 // The date format of date-time cells in the Excel files.
 inline constexpr const char* excelDateFormat = "yyyy-mm-dd hh:mm:ss";
 
-// A number format as "0.###" / "0.000" / "#,##0.00" understand it: required
-// and optional decimals, thousands grouping. Empty or unknown: general.
-struct NumberStyle {
-    bool general = true;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool grouping = false;
-};
-NumberStyle parseNumberFormat(const QString& format);
-// The text a number shows in that format (HTML and RTF cells).
+using velmora::NumberStyle;
+using velmora::parseNumberFormat;
+
+// The text a number shows in its column's format (HTML and RTF cells).
 std::string formatNumber(double value, const NumberStyle& style);
-// Days since 1899-12-30, the fraction the time of day.
-double excelSerial(std::int64_t stamp);
 // "yyyy-MM-dd HH:mm:ss" of a stamp.
 std::string formatStamp(std::int64_t stamp);
 // Width in character cells: wide (Hangul, CJK) characters count two.
@@ -40,33 +34,13 @@ int textWidth(const QString& text);
 std::vector<double> fitWidths(const Sheet& sheet);
 
 // The system's message for errno `code`.
-QString systemMessage(int code);
+using velmora::systemMessage;
 [[noreturn]] void failSave(const QString& fileName, const QString& message);
 
-// A temporary file in the target's folder, renamed onto the target by
-// commit() and removed if never committed.
-class TempFile {
-public:
-    explicit TempFile(const QString& target);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string folder() const;
-    // The open file for writing (the writers that open the path themselves
-    // call closeFile() first).
-    std::FILE* file();
-    void closeFile();
-    // Flushes to disk, closes and renames into place; throws on failure.
-    void commit();
-
-private:
-    QString target_;
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    bool committed_ = false;
-};
+// The temporary file beside the target that a save writes and renames over
+// it: through a symbolic link, keeping the target's mode, refusing a
+// read-only target.
+using TempFile = velmora::FileReplacement;
 
 // Buffered writes to a FILE*, failing with the system's message.
 class FileSink {

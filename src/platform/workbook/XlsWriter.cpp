@@ -9,6 +9,8 @@
 
 #include "platform/workbook/Writers.h"
 
+#include "platform/core/Stamp.h"
+
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
@@ -327,7 +329,7 @@ void writeSheet(Output& out, const Sheet& sheet, const SheetPlan& plan, StringTa
                 b.u32(strings.index.value(t.text(r, c).left(maxCellText)));
                 continue;
             }
-            const double v = kind == CellKind::Number ? t.number(r, c) : excelSerial(t.stamp(r, c));
+            const double v = kind == CellKind::Number ? t.number(r, c) : daySerialFromStamp(t.stamp(r, c));
             if (!std::isfinite(v))
                 continue;
             b.u16(rtNumber);

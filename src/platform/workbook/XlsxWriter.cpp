@@ -4,6 +4,8 @@
 
 #include "platform/workbook/Writers.h"
 
+#include "platform/core/Stamp.h"
+
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -225,7 +227,7 @@ void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
                     break;
                 }
                 case CellKind::DateTime:
-                    worksheet_write_number(ws, row, col, excelSerial(t.stamp(r, c)), date);
+                    worksheet_write_number(ws, row, col, daySerialFromStamp(t.stamp(r, c)), date);
                     break;
                 case CellKind::Text:
                     worksheet_write_string(ws, row, col, t.text(r, c).left(32767).toUtf8().constData(), text);

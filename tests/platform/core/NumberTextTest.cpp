@@ -63,3 +63,28 @@ TEST(NumberText, ParsesTheLocalesNotationOnly)
     for (const Case& k : cases)
         EXPECT_EQ(parseNumber(QString::fromLatin1(k.text), k.locale), k.value) << k.text;
 }
+
+TEST(NumberText, DecimalsAndGroupingOfAFormat)
+{
+    struct Case {
+        const char* format;
+        bool general;
+        int minDecimals, maxDecimals;
+        bool grouping;
+    };
+    const Case cases[] = {
+        {"0.000", false, 3, 3, false}, {"#0.##", false, 0, 2, false}, {"0.0#", false, 1, 2, false},
+        {"#,##0.00", false, 2, 2, true}, {"0", false, 0, 0, false},   {" 0.### ", false, 0, 3, false},
+        {"", true, 0, 0, false},       {"0.00%", true, 0, 0, false},  {"0.0.0", true, 0, 0, false},
+        {"0.####################", false, 0, 15, false},
+    };
+    for (const Case& c : cases) {
+        const NumberStyle s = parseNumberFormat(QString::fromLatin1(c.format));
+        EXPECT_EQ(s.general, c.general) << c.format;
+        if (!c.general) {
+            EXPECT_EQ(s.minDecimals, c.minDecimals) << c.format;
+            EXPECT_EQ(s.maxDecimals, c.maxDecimals) << c.format;
+            EXPECT_EQ(s.grouping, c.grouping) << c.format;
+        }
+    }
+}

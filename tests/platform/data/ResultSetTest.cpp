@@ -1,3 +1,4 @@
+#include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ ResultSet areaRows()
         id.integers.push_back(ids[i]);
         name.texts.push_back(null ? QString() : QString::fromUtf8(names[i]));
         value.floats.push_back(values[i]);
-        when.stamps.push_back(stampFromDateTime(QDateTime(QDate(2024, 1, 1 + i), QTime(i ? 12 : 0, 30 * i))));
+        when.stamps.push_back(velmora::stampFromDateTime(QDateTime(QDate(2024, 1, 1 + i), QTime(i ? 12 : 0, 30 * i))));
         for (Column* c : {&id, &name, &value, &when})
             c->nulls.push_back(null && c != &id);
     }

@@ -1,5 +1,6 @@
 // The data layer against the sample server, through unixODBC and FreeTDS.
 
+#include "platform/core/Stamp.h"
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
 #include "support/SampleServer.h"
@@ -221,4 +222,60 @@ TEST_F(DataServer, AQueryOpensItsClosedConnectionWithItsDefaultDatabase)
     q.open();
     EXPECT_TRUE(c->connected());
     EXPECT_GE(q.recordCount(), 3);
+}
+
+// A result arrives in batches that grow from a few rows to many, capped for
+// wide columns, and its values pass through growing stores: every row must
+// come once, in order, with its nulls, across all those seams.
+TEST(DataServerLong, EveryRowOfLongAndWideResultsArrivesInOrder)
+{
+    SampleData data;
+    data.exec("ST_Data",
+              "CREATE TABLE Long (ID INT, V FLOAT, T NVARCHAR(20), 날짜 DATETIME);"
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+              "INSERT INTO Long SELECT i, CASE WHEN i % 997 = 5 THEN NULL ELSE i * 0.25 END, 'r' || i, "
+              "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || i || ' minutes') FROM n;"
+              "CREATE TABLE Wide (ID INT, W NVARCHAR(4000));"
+              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+              "INSERT INTO Wide SELECT i, printf('%.*c', 1 + i * 13, '가') FROM n;");
+    SampleServer server(data.dir());
+    Connection c;
+    c.setConnectionString(adoString(server, server.user(), server.password()));
+    c.setDefaultDatabase("ST_Data");
+
+    Query q;
+    q.setConnection(&c);
+    q.setSql("select * from Long order by ID");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 300000);
+    const ResultSet& r = q.result();
+    const Column& id = r.columns[0];
+    const Column& v = r.columns[1];
+    const Column& t = r.columns[2];
+    const Column& when = r.columns[3];
+    ASSERT_EQ(id.integers.size(), 300000u);
+    ASSERT_EQ(v.floats.size(), 300000u);
+    ASSERT_EQ(when.stamps.size(), 300000u);
+    const std::int64_t start = velmora::stampFromCivil(2024, 1, 1);
+    int wrong = 0;
+    for (std::size_t i = 0; i < 300000 && wrong < 5; ++i) {
+        const bool null = i % 997 == 5;
+        const bool ok = id.integers[i] == std::int64_t(i) && v.isNull(i) == null
+            && (null || v.floats[i] == double(i) * 0.25) && t.texts[i] == QStringLiteral("r%1").arg(i)
+            && when.stamps[i] == start + std::int64_t(i) * 60000;
+        if (!ok) {
+            ++wrong;
+            ADD_FAILURE() << "row " << i;
+        }
+    }
+
+    // Texts of up to 3,888 characters: few rows per batch.
+    q.close();
+    q.setSql("select * from Wide order by ID");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 300);
+    for (int i = 0; i < 300; q.next(), ++i) {
+        ASSERT_EQ(q.asInteger("ID"), i);
+        ASSERT_EQ(q.asString("W"), QString(1 + i * 13, QChar(u'가'))) << "row " << i;
+    }
 }

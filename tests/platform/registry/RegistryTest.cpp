@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using velmora::registry::Registry;
 using velmora::registry::RegistryError;
 using velmora::registry::ValueType;
@@ -190,4 +192,153 @@ TEST_F(RegistryTest, LocationFromEnvironmentThenDefault)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", oldXdg);
+}
+
+TEST_F(RegistryTest, ARewriteChangesOnlyTheLinesItMust)
+{
+    // Comments, blank lines, spacing, a value in another encoding (EUC-KR),
+    // a type we never write, a key listed twice and no final line end.
+    const QByteArray before = "; my notes\n"
+                              "\n"
+                              "[VelmoraQRTClient]\n"
+                              "\"UserID0\" = sz:\"old\"   \n"
+                              "; the password below is from the site office\n"
+                              "\"Password0\"=sz:\"\xB1\xE2\xC1\xD8\"\n"
+                              "\"Names\"=hex(7):41,00,00,00\n"
+                              "\n"
+                              "[Other]\n"
+                              "\"x\"=dword:00000001\n"
+                              "[VELMORAQRTCLIENT]\n"
+                              "\"Extra\"=sz:\"kept\"";
+    writeFile(before);
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", false));
+        EXPECT_EQ(reg.readString("Extra"), "kept") << "both sections make one key";
+        reg.writeString("userid0", "new");       // replaced where it stands, spelled as stored
+        reg.writeFloat("Limit", 2.0);            // added after the key's last value
+        ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient\\EThernet", true));
+        reg.writeString("TCP_IP0", "0.0.0.0");  // a new key at the end
+    }
+    const QByteArray after = "; my notes\n"
+                             "\n"
+                             "[VelmoraQRTClient]\n"
+                             "\"UserID0\"=sz:\"new\"\n"
+                             "; the password below is from the site office\n"
+                             "\"Password0\"=sz:\"\xB1\xE2\xC1\xD8\"\n"
+                             "\"Names\"=hex(7):41,00,00,00\n"
+                             "\n"
+                             "[Other]\n"
+                             "\"x\"=dword:00000001\n"
+                             "[VELMORAQRTCLIENT]\n"
+                             "\"Extra\"=sz:\"kept\"\n"
+                             "\"Limit\"=hex:00,00,00,00,00,00,00,40\n"
+                             "\n"
+                             "[VelmoraQRTClient\\EThernet]\n"
+                             "\"TCP_IP0\"=sz:\"0.0.0.0\"\n";
+    EXPECT_EQ(fileText(), after) << fileText().constData();
+
+    // Lines ending in CR LF stay so, and new lines follow them.
+    writeFile("[K]\r\n\"a\"=sz:\"1\"\r\n");
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\K", false));
+    reg.writeString("b", "2");
+    EXPECT_EQ(fileText(), QByteArray("[K]\r\n\"a\"=sz:\"1\"\r\n\"b\"=sz:\"2\"\r\n"));
+    EXPECT_TRUE(reg.deleteValue("a"));
+    EXPECT_EQ(fileText(), QByteArray("[K]\r\n\"b\"=sz:\"2\"\r\n"));
+}
+
+TEST_F(RegistryTest, ChangesByOtherProgramsAreSeenAtOnce)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\K", true));
+    reg.writeString("v", "one");
+    EXPECT_EQ(reg.readString("v"), "one");
+    // Another program rewrites the file in place within the same moment, to the same length.
+    writeFile("[K]\n\"v\"=sz:\"two\"\n");
+    EXPECT_EQ(reg.readString("v"), "two");
+    QFile::remove(file);
+    EXPECT_EQ(reg.readString("v"), "");
+    EXPECT_FALSE(reg.keyExists("\\K"));
+}
+
+TEST_F(RegistryTest, ThirtyThousandKeysReadAndWriteWhole)
+{
+    QByteArray text;
+    for (int i = 0; i < 30000; ++i)
+        text += "[Site\\Key" + QByteArray::number(i) + "]\n\"Value\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0')
+            + "\n";
+    writeFile(text);
+    Registry reg;
+    for (int i : {0, 12345, 29999}) {
+        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Site\\Key%1").arg(i), false));
+        EXPECT_EQ(reg.readInteger("Value"), i);
+    }
+    ASSERT_TRUE(reg.openKey("\\Site\\Key12345", false));
+    reg.writeInteger("Value", -1);
+    const QByteArray rewritten = fileText();
+    EXPECT_EQ(rewritten.size(), text.size());
+    EXPECT_EQ(rewritten, QByteArray(text).replace("\"Value\"=dword:00003039", "\"Value\"=dword:ffffffff"));
+}
+
+TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
+{
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ::umask(022);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", true));
+        reg.writeString("Password0", "7391");
+    }
+    EXPECT_EQ(mode(file), 0600);
+    EXPECT_EQ(mode(QFileInfo(file).absolutePath()), 0700) << "the folder made for it";
+    EXPECT_EQ(mode(dir.filePath("cfg")), 0700) << "and its parent made with it";
+    EXPECT_EQ(mode(dir.path()), 0755) << "an existing folder is left as it was";
+
+    // A file left readable by others (an earlier version wrote it so) is
+    // private again after the next write; a link to it stays a link.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    const QString link = dir.filePath("link.txt");
+    ASSERT_TRUE(QFile::link(file, link));
+    Registry::setFileLocation(link);
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", false));
+    reg.writeString("UserID0", "User");
+    EXPECT_EQ(mode(file), 0600);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(RegistryTest, AFailedWriteNamesTheFileAndTheReason)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", true));
+    reg.writeString("UserID0", "User");
+    const QByteArray before = fileText();
+    // Read-only: even the administrator's program leaves it alone.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0400), 0);
+    try {
+        reg.writeString("UserID0", "Other");
+        FAIL() << "a read-only file was written";
+    } catch (const RegistryError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Failed to set data for 'UserID0': Cannot save %1: Permission denied").arg(file));
+    }
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(reg.readString("UserID0"), "User");
+    ::chmod(QFile::encodeName(file).constData(), 0600);
+
+    // No folder can be made for it: a plain file stands in the way.
+    Registry w;
+    ASSERT_TRUE(w.openKey("\\VelmoraQRTClient", false));
+    Registry::setFileLocation(file + "/sub/registry.txt");
+    try {
+        w.writeString("UserID0", "x");
+        FAIL() << "written below a file";
+    } catch (const RegistryError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Failed to set data for 'UserID0': Cannot create the folder %1/sub: Not a directory").arg(file));
+    }
 }

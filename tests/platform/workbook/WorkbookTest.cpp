@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmora::workbook;
@@ -70,6 +71,13 @@ public:
 private:
     int rows_;
 };
+
+// Permission bits of a file (of its target, for a link).
+int modeOf(const QString& file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
 
 class WorkbookFiles : public ::testing::Test {
 protected:
@@ -372,6 +380,96 @@ TEST_F(WorkbookFiles, AnUnwritablePlaceReportsTheSystemsMessage)
         EXPECT_THROW(saveTable(path(QStringLiteral("ro.xlsx")), QStringLiteral("S"), t), velmora::Error);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+}
+
+// What a save leaves of the file the user named: its permissions, its being a
+// link, its name's length.
+TEST_F(WorkbookFiles, AProtectedTargetStaysProtectedAndALinkStaysALink)
+{
+    const MemoryTable t = sampleTable();
+    auto writeEarlier = [](const QString& file, QFileDevice::Permissions permissions) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(file, permissions));
+    };
+    auto contents = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto ownerWrites = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
+    // A read-only workbook is refused with the system's message and left as it was.
+    for (const char* name : {"locked.xls", "locked.xlsx"}) {
+        const QString locked = path(QString::fromLatin1(name));
+        writeEarlier(locked, readOnly);
+        try {
+            saveTable(locked, QStringLiteral("S"), t);
+            ADD_FAILURE() << name << " was replaced";
+        } catch (const velmora::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Permission denied"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(locked))) << e.what();
+        }
+        EXPECT_EQ(contents(locked), QByteArray("earlier"));
+        EXPECT_EQ(modeOf(locked), 0444);
+        QFile::setPermissions(locked, ownerWrites);
+        QFile::remove(locked);
+    }
+
+    // A link, absolute or relative, is saved through: the workbook it names
+    // gets the contents and keeps its mode, the link stays a link.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString real = elsewhere.filePath(QStringLiteral("real.xlsx"));
+    writeEarlier(real, ownerWrites);
+    ASSERT_TRUE(QFile::link(real, path(QStringLiteral("absolute.xlsx"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString sibling = path(QStringLiteral("sub/sibling.xls"));
+    writeEarlier(sibling, ownerWrites);
+    ASSERT_EQ(::symlink("sibling.xls", QFile::encodeName(path(QStringLiteral("sub/relative.xls"))).constData()), 0);
+    const std::pair<QString, QString> links[] = {{path(QStringLiteral("absolute.xlsx")), real},
+                                                 {path(QStringLiteral("sub/relative.xls")), sibling}};
+    for (const auto& [link, target] : links) {
+        SCOPED_TRACE(link.toStdString());
+        saveTable(link, QStringLiteral("링크"), t);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(sheetNames(readBack(target)), QStringList{QStringLiteral("링크")});
+        EXPECT_EQ(modeOf(target), 0640);
+    }
+    // A link to a file not made yet makes it.
+    const QString later = elsewhere.filePath(QStringLiteral("later.xls"));
+    ASSERT_TRUE(QFile::link(later, path(QStringLiteral("dangling.xls"))));
+    saveTable(path(QStringLiteral("dangling.xls")), QStringLiteral("S"), t);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("dangling.xls"))).isSymLink());
+    EXPECT_EQ(sheetNames(readBack(later)), QStringList{QStringLiteral("S")});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left beside them";
+}
+
+TEST_F(WorkbookFiles, EveryNameTheFileSystemTakesSaves)
+{
+    const MemoryTable t = sampleTable();
+    // Lengths in bytes; the longest names leave no room for anything added.
+    const QString hangul = QString(QStringLiteral("가")).repeated(83);  // 249 bytes in UTF-8
+    for (const QString& name : {QString(244, QLatin1Char('a')) + QStringLiteral(".xlsx"),
+                                QString(251, QLatin1Char('b')) + QStringLiteral(".xls"),
+                                hangul + QStringLiteral(".htm"), hangul + QStringLiteral(".rtf")}) {
+        SCOPED_TRACE(name.toUtf8().size());
+        ASSERT_LE(name.toUtf8().size(), 255);
+        saveTable(path(name), QStringLiteral("S"), t);
+        EXPECT_TRUE(QFileInfo::exists(path(name)));
+    }
+    EXPECT_EQ(leftovers().size(), 4);
+    // One byte more is the file system's refusal, in its words.
+    const QString tooLong = QString(252, QLatin1Char('c')) + QStringLiteral(".xls");
+    try {
+        saveTable(path(tooLong), QStringLiteral("S"), t);
+        ADD_FAILURE() << "a 256-byte name saved";
+    } catch (const velmora::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("File name too long"))) << e.what();
+    }
+    EXPECT_EQ(leftovers().size(), 4);
 }
 
 // A source that notes whether the hourglass is up while it is read.

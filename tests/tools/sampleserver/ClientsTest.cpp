@@ -150,6 +150,23 @@ TEST_F(OtherClients, TsqlSeesRefusalsAndMissingTables)
     EXPECT_TRUE((missing.out + missing.err).contains("Invalid object name 'Area_Q'."));
 }
 
+TEST_F(OtherClients, TsqlGetsEveryResultOfALongBatchWithoutSeparators)
+{
+    QString batch;
+    for (int i = 1; i <= 40; ++i)
+        batch += QString("SET NOCOUNT ON SELECT %1 AS n ").arg(i);
+    const ToolRun r = run("tsql", tsqlArgs("") << "-o" << "q", (batch + "\ngo\n").toUtf8());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList values;
+    for (const QString& line : r.out.split('\n'))
+        if (!line.isEmpty() && line != "n")
+            values << line;
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(values, expected) << r.out.toStdString() << r.err.toStdString();
+}
+
 TEST_F(OtherClients, IsqlGetsSqlitesRows)
 {
     for (const auto& s : clientStatements(*server)) {

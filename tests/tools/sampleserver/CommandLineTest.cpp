@@ -42,6 +42,9 @@ TEST(SampleServerCommandLine, RefusesWhatItCannotServeSafely)
         {{"--data", data, "--address", "localhost"}, 1, "not an IPv4 address"},
         {{"--data", data, "--port", "70000"}, 2, "bad port"},
         {{"--data", data + "/missing"}, 2, "--data must name a folder"},
+        {{"--data", data, "--max-connections", "0"}, 2, "bad connection limit"},
+        {{"--data", data, "--login-timeout", "soon"}, 2, "bad login time-out"},
+        {{"--data", data, "--statement-time-limit", "-1"}, 2, "bad statement time limit"},
         {{"--verbose"}, 2, "usage:"},
     };
     for (const auto& k : cases) {

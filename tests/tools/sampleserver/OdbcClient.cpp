@@ -68,6 +68,8 @@ OdbcResult OdbcClient::run(const QString& sql, const std::vector<OdbcParam>& par
     OdbcResult result;
     SQLHSTMT st = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+    if (queryTimeout_ > 0)
+        SQLSetStmtAttrW(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(queryTimeout_)), 0);
     auto text = wide(sql);
 
     // Parameter buffers live until the statement has run.
@@ -138,13 +140,26 @@ OdbcResult OdbcClient::run(const QString& sql, const std::vector<OdbcParam>& par
         }
         std::vector<QVariant> row;
         for (SQLSMALLINT c = 1; c <= ncols; ++c) {
-            SQLWCHAR buf[4100] = {};
-            SQLLEN ind = 0;
-            SQLGetData(st, SQLUSMALLINT(c), SQL_C_WCHAR, buf, sizeof buf, &ind);
-            if (ind == SQL_NULL_DATA)
-                row.emplace_back();
-            else
-                row.emplace_back(fromWide(buf, std::size_t(ind) / sizeof(SQLWCHAR)));
+            // A long text comes in pieces: each call gives what fits.
+            QString cell;
+            bool isNull = false;
+            for (;;) {
+                SQLWCHAR buf[4100] = {};
+                SQLLEN ind = 0;
+                const SQLRETURN got = SQLGetData(st, SQLUSMALLINT(c), SQL_C_WCHAR, buf, sizeof buf, &ind);
+                if (got == SQL_NO_DATA || !SQL_SUCCEEDED(got))
+                    break;
+                if (ind == SQL_NULL_DATA) {
+                    isNull = true;
+                    break;
+                }
+                const bool more = got == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof buf));
+                const std::size_t units = more ? std::size(buf) - 1 : std::size_t(ind) / sizeof(SQLWCHAR);
+                cell += fromWide(buf, units);
+                if (!more)
+                    break;
+            }
+            row.emplace_back(isNull ? QVariant() : QVariant(cell));
         }
         result.rows.push_back(std::move(row));
     }

@@ -43,6 +43,9 @@ public:
     // result of the last execution is returned).
     OdbcResult run(const QString& sql, const std::vector<OdbcParam>& params = {}, bool prepared = false, int times = 1);
 
+    // Seconds a statement may take before the driver cancels it (0: no limit).
+    void setQueryTimeout(int seconds) { queryTimeout_ = seconds; }
+
     // The database the driver believes current (from the server's notices).
     QString currentCatalog();
 
@@ -56,6 +59,7 @@ private:
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     bool connected_ = false;
+    int queryTimeout_ = 0;
 };
 
 } // namespace velmora::test

@@ -292,3 +292,41 @@ TEST_F(SampleServerOdbc, EveryTdsVersionFromSevenOneCarriesParametersAndHangul)
                       .toString());
     }
 }
+
+TEST(SampleServerTexts, LongTextsComeWholeOrFailClearly)
+{
+    SampleData data;
+    const QString body = QString("가나다라마바사아자차").repeated(1000);  // 10,000 characters
+    data.exec("Sensor_ID", "CREATE TABLE Notes (ID INT, Body TEXT, Short NVARCHAR(10));"
+                           "INSERT INTO Notes VALUES (1, '" + body + "', 'short'), (2, NULL, '0123456789X');");
+    SampleServer server(data.dir());
+
+    OdbcClient c;
+    ASSERT_FALSE(c.connect(server.odbcConnectionString("Sensor_ID")));
+    const auto column = c.run("select Body, Short from Notes where ID = 1");
+    ASSERT_FALSE(column.error) << column.error->message.toStdString();
+    EXPECT_EQ(column.rows.at(0).at(0).toString(), body);
+    EXPECT_EQ(column.rows.at(0).at(1).toString(), "short");
+    const auto expression = c.run("select printf('%.5000c', 'x') as t, Body from Notes order by ID");
+    ASSERT_FALSE(expression.error) << expression.error->message.toStdString();
+    EXPECT_EQ(expression.rows.at(0).at(0).toString(), QString(5000, 'x'));
+    EXPECT_FALSE(expression.rows.at(1).at(1).isValid()) << "a null (max) text stays null";
+    // A value longer than its declared column is an error, not a cut text.
+    const auto declared = c.run("select Short from Notes where ID = 2");
+    ASSERT_TRUE(declared.error);
+    EXPECT_EQ(declared.error->native, 8152);
+    EXPECT_TRUE(declared.error->message.contains("column 'Short' holds at most 10 characters, the value has 11"))
+        << declared.error->message.toStdString();
+
+    // TDS 7.1 has no (max) types: what fits in nvarchar(4000) comes, the rest fails.
+    OdbcClient old;
+    ASSERT_FALSE(old.connect(server.odbcConnectionString("Sensor_ID", "7.1")));
+    const auto fits = old.run("select printf('%.4000c', 'x') as t");
+    ASSERT_FALSE(fits.error) << fits.error->message.toStdString();
+    EXPECT_EQ(fits.rows.at(0).at(0).toString().size(), 4000);
+    const auto tooLong = old.run("select Body from Notes where ID = 1");
+    ASSERT_TRUE(tooLong.error);
+    EXPECT_EQ(tooLong.error->native, 8152);
+    EXPECT_TRUE(tooLong.error->message.contains("holds at most 4000 characters, the value has 10000"))
+        << tooLong.error->message.toStdString();
+}

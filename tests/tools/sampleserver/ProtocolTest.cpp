@@ -43,6 +43,14 @@ TEST(SampleServerSql, BatchesSplitIntoTheStatementsThisServerAnswers)
         }
     }
     EXPECT_EQ(splitBatch("exec sp_helpdb N'ST_Data'")[0].args, std::vector<std::string>{"ST_Data"});
+
+    // However many statements follow each other without a separator.
+    std::string many;
+    for (int i = 0; i < 500; ++i)
+        many += "SET NOCOUNT ON SELECT " + std::to_string(i) + " ";
+    const auto all = splitBatch(many);
+    ASSERT_EQ(all.size(), 1000u);
+    EXPECT_EQ(all.back().text, "SELECT 499");
 }
 
 TEST(SampleServerSql, TsqlFormsAreRewrittenForSqlite)

@@ -1,0 +1,90 @@
+#pragma once
+// The site: what every window of the client shares, one floor below the
+// windows. It owns the three database connections, holds the two connection
+// flags and the limit values (with their saving to the registry), and points
+// at the main window's status bar and chart previewer.
+//
+// The shape every window follows:
+//
+//   - The main window owns the one Site and hands it, with its MDI area, to
+//     each child window it opens:
+//         auto* window = new TFDataView(*site, mdiArea);
+//         window->create();
+//   - A child window keeps `velmora::Site& site` and reads it under the
+//     names the windows have always used:
+//         if (!site.DBReady) ...;
+//         query->setConnection(site.DBConnection);
+//         site.Limit = newLimit;
+//         site.SaveLimitSettings();
+//         site.AdvOfficeStatusBar1->setPanelText(3, text);
+//   - No window includes the main window (src/shell) or reaches a global for
+//     any of this; windows never include one another.
+//
+// Only the main window's connect and disconnect commands open and close the
+// connections and set the flags; the windows read the flags and attach their
+// queries to the connections (a query opens its closed connection itself).
+
+#include <QObject>
+#include <QString>
+
+class ChartPreviewer;
+class StatusBar;
+
+namespace velmora::data {
+class Connection;
+}
+namespace velmora::registry {
+class Registry;
+}
+
+namespace velmora {
+
+// The one connection string of the three connections: "Provider=SQLOLEDB.1;
+// Network Library=DBMSSOCN;Password=...;User ID=...;Data Source=<address>,
+// 1544\ZELVIK_STATION". A value holding ";" or a quote is quoted so that it
+// reads back exactly as typed (and adds no setting); other values go in as
+// they are.
+QString serverConnectionString(const QString& password, const QString& user, const QString& address);
+
+class Site : public QObject {
+    Q_OBJECT
+public:
+    explicit Site(QObject* parent = nullptr);
+    ~Site() override;
+
+    // One connection string for all three (the main window's connect sets it),
+    // no login prompt. Owned by the site.
+    data::Connection* const SensorIDConnection;  // Sensor_ID: areas, positions, types, sensor names
+    data::Connection* const DBConnection;        // ST_Data: the readings; its connected state is
+                                                 // the windows' test before querying
+    data::Connection* const RawDBConnection;     // ST_DataRaw: the raw readings
+
+    // The three connections are open (set as soon as they are, cleared by a
+    // disconnect).
+    bool ServerConnected = false;
+    // The last connect ran to its end and none has failed since; a disconnect
+    // leaves it set.
+    bool DBReady = false;
+
+    // The limits: half-width of the chart window's alarm band, and the
+    // displacement limits.
+    double Limit = 0.0;
+    double VLimitX = 0.0;
+    double VLimitY = 0.0;
+    double VLimitZ = 0.0;
+
+    // Reads the four limits from the key open in `reg` ("\VelmoraQRTClient"):
+    // an unreadable "Limit" is written as 2.0, and one unreadable X, Y or Z
+    // limit writes all three as 5.0. Failures to write are not caught.
+    void LoadLimitSettings(registry::Registry& reg);
+    // Writes Limit, VLimitX, VLimitY, VLimitZ in this order, each as an
+    // 8-byte binary double under "\VelmoraQRTClient"; failures are not caught.
+    void SaveLimitSettings();
+
+    // The main window's status bar and chart previewer, set by the main window
+    // (which outlives every window that uses them); null without one.
+    StatusBar* AdvOfficeStatusBar1 = nullptr;
+    ChartPreviewer* ChartPreviewer1 = nullptr;
+};
+
+} // namespace velmora

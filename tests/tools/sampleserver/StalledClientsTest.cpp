@@ -1,0 +1,193 @@
+// Clients that misbehave hold up only themselves: bare connections that never
+// log in, connections beyond the limit, clients that stop reading a large
+// result, cancels of statements that send nothing for a long time, and
+// clients that vanish while their statement runs.
+
+#include "OdbcClient.h"
+#include "RawConnection.h"
+#include "SqliteReference.h"
+#include "support/SampleServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace velmora::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Never ends and sends nothing until it does: only a cancel, the client's
+// going or a time limit stops it.
+const std::string kEndlessAggregate =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c WHERE x<0";
+// Never ends and sends rows as fast as the client takes them.
+const std::string kEndlessResult =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x, printf('%.2000c', 'x') FROM c";
+
+int threadsOf(qint64 pid)
+{
+    return int(QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// User and system CPU time of a process, in clock ticks.
+long cpuTicks(qint64 pid)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's closing bracket; utime and stime are 14 and 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLong() + fields.value(12).toLong();
+}
+
+// Waits up to `ms` for the condition.
+template <class F>
+bool eventually(F condition, int ms)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (Clock::now() > until)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(SampleServerLimits, BareConnectionsTimeOutAndOneTooManyIsToldSo)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--max-connections", "3", "--login-timeout", "1"});
+    std::vector<std::unique_ptr<RawConnection>> bare;
+    for (int i = 0; i < 3; ++i) {
+        bare.push_back(std::make_unique<RawConnection>(server.address()));
+        ASSERT_TRUE(bare.back()->connected());
+    }
+    // The server is full: the next client hears why instead of a bare close.
+    OdbcClient late;
+    const auto refused = late.connect(server.odbcConnectionString("ST_Data"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->native, 17809);
+    EXPECT_TRUE(refused->message.contains("maximum number of '3' user connections")) << refused->message.toStdString();
+
+    // Connections that never log in are closed once the login time is up...
+    for (auto& c : bare) {
+        Bytes got;
+        EXPECT_TRUE(c->readUntilClosed(got, 5000)) << "a bare connection is still open";
+    }
+    // ... and make room for clients that do.
+    OdbcClient client;
+    ASSERT_FALSE(client.connect(server.odbcConnectionString("ST_Data")));
+    EXPECT_FALSE(client.run("select count(*) from Area_A").error);
+}
+
+TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--max-connections", "8"});
+    const int idleThreads = threadsOf(server.processId());
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 4; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(server.address()));
+        ASSERT_TRUE(stalled.back()->logIn("ST_Data"));
+        stalled.back()->sendBatch(kEndlessResult);  // and never read a byte of it
+    }
+    QThread::msleep(300);  // their sends block once the socket buffers are full
+
+    OdbcClient watchdog;
+    ASSERT_FALSE(watchdog.connect(server.odbcConnectionString("ST_Data")));
+    const QVariant expected = sqliteRows(server.dataDir() + "/ST_Data.sqlite", "select count(*) from Area_B").at(0).at(0);
+    double slowest = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        const auto r = watchdog.run("select count(*) from Area_B");
+        slowest = std::max(slowest, millisecondsSince(start));
+        ASSERT_FALSE(r.error) << r.error->message.toStdString();
+        EXPECT_EQ(r.rows.at(0).at(0), expected);
+    }
+    EXPECT_LT(slowest, 2000) << "a small query waited behind the stalled clients";
+
+    // A stalled connection ends with its client and leaves nothing behind.
+    stalled.clear();
+    EXPECT_TRUE(eventually([&] { return threadsOf(server.processId()) <= idleThreads + 1; }, 5000))
+        << threadsOf(server.processId()) << " threads, " << idleThreads << " when idle";
+}
+
+TEST(SampleServerLimits, ACancelIsAcknowledgedWhateverTheStatementIsDoing)
+{
+    SampleServer server(SampleServer::sampleDataDir(), QStringList{});
+    RawConnection c(server.address());
+    ASSERT_TRUE(c.logIn());
+    c.sendBatch(kEndlessAggregate);
+    QThread::msleep(200);
+    const auto start = Clock::now();
+    c.sendAttention();
+    const Bytes reply = c.readMessage(5000);
+    const double took = millisecondsSince(start);
+    EXPECT_TRUE(acknowledgesAttention(reply)) << reply.size() << " bytes";
+    EXPECT_LT(took, 1000) << "the cancel was acknowledged after " << took << " ms";
+    // The connection goes on.
+    c.sendBatch("select 'still here'");
+    EXPECT_TRUE(containsText(c.readMessage(), "still here"));
+
+    // The driver's own query time-out cancels the same way and keeps the
+    // connection usable.
+    OdbcClient odbc;
+    ASSERT_FALSE(odbc.connect(server.odbcConnectionString("ST_Data")));
+    odbc.setQueryTimeout(1);
+    const auto timedOut = odbc.run(QString::fromStdString(kEndlessAggregate));
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.error->state, "HYT00") << timedOut.error->message.toStdString();
+    const auto after = odbc.run("select count(*) from Area_C");
+    EXPECT_FALSE(after.error) << after.error->message.toStdString();
+}
+
+TEST(SampleServerLimits, AStatementStopsWhenItsClientGoes)
+{
+    SampleServer server(SampleServer::sampleDataDir(), QStringList{});
+    const qint64 pid = server.processId();
+    const int idleThreads = threadsOf(pid);
+    {
+        RawConnection c(server.address());
+        ASSERT_TRUE(c.logIn());
+        c.sendBatch(kEndlessAggregate);
+        QThread::msleep(200);
+        ASSERT_EQ(threadsOf(pid), idleThreads + 1);
+    }
+    EXPECT_TRUE(eventually([&] { return threadsOf(pid) == idleThreads; }, 2000)) << "the statement goes on";
+    // And no core stays busy with it.
+    const long ticks = cpuTicks(pid);
+    QThread::msleep(500);
+    EXPECT_LT(cpuTicks(pid) - ticks, sysconf(_SC_CLK_TCK) / 10);
+}
+
+TEST(SampleServerLimits, TheStatementTimeLimitEndsALongStatement)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--statement-time-limit", "0.3"});
+    OdbcClient c;
+    ASSERT_FALSE(c.connect(server.odbcConnectionString("ST_Data")));
+    const auto start = Clock::now();
+    const auto r = c.run(QString::fromStdString(kEndlessAggregate));
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->native, 3617);
+    EXPECT_TRUE(r.error->message.contains("ran longer than this server allows (300 ms)")) << r.error->message.toStdString();
+    EXPECT_LT(millisecondsSince(start), 5000);
+    // Ordinary statements fit easily, on the same connection, however slowly
+    // their rows are read.
+    const auto ok = c.run("select * from Area_A");
+    ASSERT_FALSE(ok.error) << ok.error->message.toStdString();
+    EXPECT_EQ(ok.rows.size(), std::size_t(sqliteRows(server.dataDir() + "/ST_Data.sqlite", "select count(*) from Area_A")
+                                              .at(0).at(0).toInt()));
+}
