@@ -419,6 +419,9 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
         drawn.push_back({index, std::size_t(it - bounds.begin()), styleOf(series, i)});
     }
 
+    if (drawn.empty())
+        return;
+
     // The envelopes side by side (each reads only its own series), then
     // painted one after the other in the series' order.
     if (drawings.size() < drawn.size())
