@@ -19,7 +19,13 @@
 // leaves out plain QCustomPlot.
 //
 // A frame is the time to draw every buffer of the widget (the copy to the
-// screen that follows is the same for all). Medians of repeated frames.
+// screen that follows is the same for all). Medians of repeated frames. The
+// chart layer is timed twice: as it runs (its drawing work shared out over
+// the cores) and with Qt's thread pool held to one thread. "QPainter, same
+// picture" paints what the chart layer builds onto an image with QPainter;
+// "one AA bar per column" is one antialiased width-2 line per pixel column
+// and series from the column's minimum to its maximum, the least a drawing
+// of these lines at this width costs through the paint engine.
 
 #include "platform/chart/Chart.h"
 #include "platform/chart/Envelope.h"
@@ -226,6 +232,7 @@ struct Figures {
     Cores ours;
     double same = 0;    // QPainter alone, the same picture
     double bars = 0;    // QPainter alone, one antialiased bar per column and series
+    double barHeight = 0;  // their mean height in pixels
     double plain1 = 0;
     double plain2 = 0;
     double plain2Points = 0;
@@ -302,6 +309,14 @@ Figures measure(const std::vector<Lines>& groups, double days, bool quick)
             paintEnvelope(p, pics.drawn[i], style, &sprites);
         }
     });
+    double heights = 0;
+    std::size_t count = 0;
+    for (const auto& series : pics.bars)
+        for (const QLineF& bar : series) {
+            heights += bar.y2() - bar.y1();
+            ++count;
+        }
+    f.barHeight = count ? heights / double(count) : 0.0;
     f.bars = medianMs([&] {
         image.fill(Qt::white);
         QPainter p(&image);
@@ -323,14 +338,14 @@ Figures measure(const std::vector<Lines>& groups, double days, bool quick)
 void tableHead()
 {
     std::printf("| figure | chart layer | chart layer, one core | QPainter, same picture (ratio) | QPainter, one AA bar "
-                "per column | QCustomPlot w1 | QCustomPlot w2 | QCustomPlot w2 + squares | target |\n");
+                "per column (mean height) | QCustomPlot w1 | QCustomPlot w2 | QCustomPlot w2 + squares | target |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void row(const char* name, const Figures& f, const char* target)
 {
-    std::printf("| %s | %.1f | %.1f | %.1f (%.2f x) | %.1f | %.1f | %.1f | %.1f | %s |\n", name, f.ours.all, f.ours.one,
-                f.same, f.ours.all / f.same, f.bars, f.plain1, f.plain2, f.plain2Points, target);
+    std::printf("| %s | %.1f | %.1f | %.1f (%.2f x) | %.1f (%.0f px) | %.1f | %.1f | %.1f | %s |\n", name, f.ours.all,
+                f.ours.one, f.same, f.ours.all / f.same, f.bars, f.barHeight, f.plain1, f.plain2, f.plain2Points, target);
     std::fflush(stdout);
 }
 
@@ -456,6 +471,44 @@ void realFigures(Site& site, bool quick)
     std::fflush(stdout);
 }
 
+// What QPainter takes for ten series of one vertical bar per pixel column
+// (1400 columns) by the bars' height: the floor of these lines rises with
+// the readings' spread within a column, and a second, point-wide bar over
+// each (points shown) adds to it.
+void floorByBarHeight()
+{
+    QImage image(1400, 800, QImage::Format_ARGB32_Premultiplied);
+    std::printf("\nQPainter alone, 10 x 1400 vertical bars on an image, by their height (ms, median):\n\n");
+    std::printf("| bar height | antialiasing off, width 2 | on, width 2 | on, width 2 and a width-5 bar over it |\n");
+    std::printf("|---|---|---|---|\n");
+    for (const int h : {2, 5, 15, 30}) {
+        std::vector<QLineF> lines;
+        std::vector<QLineF> wide;
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 1400; ++j) {
+                const double y = 300 + (j * 7 + i * 13) % 200;
+                lines.emplace_back(j + 0.5, y, j + 0.5, y + h);
+                wide.emplace_back(j + 0.5, y - 2, j + 0.5, y + h + 2);
+            }
+        auto time = [&](bool antialiased, bool withWide) {
+            return medianMs([&] {
+                image.fill(Qt::white);
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing, antialiased);
+                for (int i = 0; i < 10; ++i) {
+                    p.setPen(QPen(colorOf(std::size_t(i)), 2, Qt::SolidLine, Qt::SquareCap));
+                    p.drawLines(lines.data() + i * 1400, 1400);
+                    if (withWide) {
+                        p.setPen(QPen(colorOf(std::size_t(i)), 5, Qt::SolidLine, Qt::FlatCap));
+                        p.drawLines(wide.data() + i * 1400, 1400);
+                    }
+                }
+            }, 1.0);
+        };
+        std::printf("| %d px | %.1f | %.1f | %.1f |\n", h, time(false, false), time(true, false), time(true, true));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -515,6 +568,8 @@ int main(int argc, char** argv)
                         columnBytes / 1048576.0, columns);
         }
     }
+
+    floorByBarHeight();
 
     if (!sample.isEmpty() || !address.isEmpty()) {
         std::unique_ptr<velmora::test::SampleServer> server;
