@@ -428,10 +428,7 @@ void TFSumChartView::FormCreate()
         AdvSpinEdit4->setValue(-50);
         RzNumericEdit1->setValue(site.VLimitX);
         RzNumericEdit2->setValue(site.VLimitY);
-        ChartTool1->setStart(site.VLimitX);
-        ChartTool1->setEnd(-site.VLimitX);
-        ChartTool2->setStart(site.VLimitY);
-        ChartTool2->setEnd(-site.VLimitY);
+        setLimitBands(site.VLimitX, site.VLimitY);
         ComboBox2->setCurrentIndex(0);
         ComboBox2Change();
     } else {
@@ -702,7 +699,45 @@ void TFSumChartView::SetProfileVisible(int row, bool selected)
     }
 }
 
-void TFSumChartView::DBGridEh2SelectionChanged() {}
+std::vector<bool> TFSumChartView::selectedRows() const
+{
+    std::vector<bool> selected(std::size_t(DBGridEh2->resultModel()->rowCount()), false);
+    for (const QItemSelectionRange& range : DBGridEh2->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (row >= 0 && row < int(selected.size()))
+                selected[std::size_t(row)] = true;
+    return selected;
+}
+
+void TFSumChartView::setCurrentRow(int row)
+{
+    const QModelIndex current = DBGridEh2->currentIndex();
+    const QModelIndex at = DBGridEh2->resultModel()->index(row, current.isValid() ? current.column() : 0);
+    ownSelection = true;
+    DBGridEh2->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    ownSelection = false;
+}
+
+void TFSumChartView::DBGridEh2SelectionChanged()
+{
+    if (!kbmMemTable1 || kbmMemTable1->rowCount() == 0)
+        return;
+    const int current = DBGridEh2->currentIndex().row();
+    const std::vector<bool> selected = selectedRows();
+    if (current < 0 || current >= int(selected.size()) || !selected[std::size_t(current)]) {
+        SetProfileVisible(current, false);
+        return;
+    }
+    // Every selected row is shown, in table order; the current row ends on
+    // the last of them. A row that left the selection stays as it was.
+    int last = current;
+    for (std::size_t row = 0; row < selected.size(); ++row)
+        if (selected[row]) {
+            SetProfileVisible(int(row), true);
+            last = int(row);
+        }
+    setCurrentRow(last);
+}
 
 void TFSumChartView::RzRadioButton4Click(QRadioButton* sender)
 {
@@ -720,19 +755,32 @@ void TFSumChartView::RzRadioButton4Click(QRadioButton* sender)
     RzNumericEdit1->setEnabled(ChartTool1->active());
     RzRadioButton2->setEnabled(ChartTool2->active());
     RzNumericEdit2->setEnabled(ChartTool2->active());
+    if (kbmMemTable1) {
+        // Exactly the selected rows' profiles, on the axes shown.
+        const std::vector<bool> selected = selectedRows();
+        for (std::size_t row = 0; row < selected.size(); ++row)
+            SetProfileVisible(int(row), selected[row]);
+        if (!selected.empty())
+            setCurrentRow(int(selected.size()) - 1);
+    }
 }
 
-void TFSumChartView::AdvSpinEdit1Change() {}
-void TFSumChartView::AdvSpinEdit3Change() {}
-void TFSumChartView::Button1Click() {}
-void TFSumChartView::Button2Click() {}
-void TFSumChartView::Button3Click() {}
-void TFSumChartView::Button4Click() {}
-void TFSumChartView::ChartTool1Resized() {}
-void TFSumChartView::ChartTool2Resized() {}
-void TFSumChartView::RzButton7Click() {}
-void TFSumChartView::Button5Click(QPushButton*) {}
-void TFSumChartView::RzButton2Click() {}
+// --- axis ranges ---------------------------------------------------------------------
+
+void TFSumChartView::AdvSpinEdit1Change()
+{
+    Axis& depth = Chart1->model().leftAxis();
+    depth.setMinimum(AdvSpinEdit2->value());
+    depth.setMaximum(AdvSpinEdit1->value());
+}
+
+void TFSumChartView::AdvSpinEdit3Change()
+{
+    if (Axis* axis = displacementAxis()) {
+        axis->setMinimum(AdvSpinEdit4->value());
+        axis->setMaximum(AdvSpinEdit3->value());
+    }
+}
 
 Axis* TFSumChartView::displacementAxis() const
 {
@@ -741,4 +789,121 @@ Axis* TFSumChartView::displacementAxis() const
     if (RzRadioButton2->isChecked())
         return CustomAxis1;
     return nullptr;
+}
+
+void TFSumChartView::zoomAxis(Axis& axis, bool out)
+{
+    // The spin edits keep their values; their next change sets the axis back.
+    const velmora::AxisRange range{axis.minimum(), axis.maximum()};
+    const velmora::AxisRange zoomed = out ? velmora::zoomedOut(range) : velmora::zoomedIn(range);
+    axis.setMinimum(zoomed.min);
+    axis.setMaximum(zoomed.max);
+}
+
+void TFSumChartView::Button1Click()
+{
+    zoomAxis(Chart1->model().leftAxis(), true);
+}
+
+void TFSumChartView::Button2Click()
+{
+    zoomAxis(Chart1->model().leftAxis(), false);
+}
+
+void TFSumChartView::Button3Click()
+{
+    if (Axis* axis = displacementAxis())
+        zoomAxis(*axis, true);
+}
+
+void TFSumChartView::Button4Click()
+{
+    if (Axis* axis = displacementAxis())
+        zoomAxis(*axis, false);
+}
+
+// --- limit bands ---------------------------------------------------------------------
+
+void TFSumChartView::limitBandResized(Band& band, NumericEdit& edit, double& limit)
+{
+    limit = velmora::limitAfterDrag(band.start(), band.end(), edit.value());
+    edit.setValue(limit);
+    // The band at the limit as the edit shows it (two decimals at most).
+    band.setStart(edit.value());
+    band.setEnd(-edit.value());
+    site.SaveLimitSettings();
+}
+
+void TFSumChartView::ChartTool1Resized()
+{
+    limitBandResized(*ChartTool1, *RzNumericEdit1, site.VLimitX);
+}
+
+void TFSumChartView::ChartTool2Resized()
+{
+    limitBandResized(*ChartTool2, *RzNumericEdit2, site.VLimitY);
+}
+
+void TFSumChartView::RzButton7Click()
+{
+    // Both limits, the one whose edit the axis mode has disabled too, with
+    // their signs as typed.
+    site.VLimitX = RzNumericEdit1->value();
+    site.VLimitY = RzNumericEdit2->value();
+    setLimitBands(site.VLimitX, site.VLimitY);
+    site.SaveLimitSettings();
+}
+
+void TFSumChartView::setLimitBands(double x, double y)
+{
+    // The start edge holds +L, the end edge -L.
+    ChartTool1->setStart(x);
+    ChartTool1->setEnd(-x);
+    ChartTool2->setStart(y);
+    ChartTool2->setEnd(-y);
+}
+
+// --- outputs ---------------------------------------------------------------------------
+
+void TFSumChartView::Button5Click(QPushButton* sender)
+{
+    // Neither the preview nor the picture shows the limit bands; afterwards
+    // each band is back exactly when its axis is shown, however the dialog
+    // ended.
+    ChartTool1->setActive(false);
+    ChartTool2->setActive(false);
+    struct BandsBack {
+        TFSumChartView* w;
+        ~BandsBack()
+        {
+            w->ChartTool1->setActive(w->CustomAxis0->visible());
+            w->ChartTool2->setActive(w->CustomAxis1->visible());
+        }
+    } bandsBack{this};
+    if (tagOf(sender) == 1) {
+        ChartPreviewer1->setChart(Chart1);
+        ChartPreviewer1->execute(this);
+    } else {
+        Chart1->exportDialog(sender->text());
+    }
+}
+
+void TFSumChartView::RzButton2Click()
+{
+    if (!kbmMemTable1 || kbmMemTable1->rowCount() == 0) {
+        velmora::prompts().message(QStringLiteral("선택된 항목이 없습니다."));
+        return;
+    }
+    const std::optional<QString> fileName = velmora::prompts().saveFileName(this, SaveDialog1);
+    if (!fileName)
+        return;
+    {
+        velmora::WaitCursor hourglass;
+        // The whole table, as a new sheet of the window's workbook; the
+        // workbook, every sheet so far, replaces the file. A failed save
+        // ends here with the system's words, the earlier file as it was.
+        velmora::workbook::addTableAndSave(Dataset2Excel1, *fileName, sumchart::worksheetName(displacementMode()),
+                                           velmora::workbook::ResultSetTable(*kbmMemTable1));
+    }
+    velmora::prompts().message(QStringLiteral("엑셀 파일로 저장했습니다."));
 }

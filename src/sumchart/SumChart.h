@@ -175,6 +175,12 @@ private:
     velmora::chart::Axis* displacementAxis() const;
     void zoomAxis(velmora::chart::Axis& axis, bool out);
     void limitBandResized(velmora::chart::Band& band, velmora::widgets::NumericEdit& edit, double& limit);
+    // Both limit bands from -L to +L.
+    void setLimitBands(double x, double y);
+    // Which rows of the grid are selected, by row.
+    std::vector<bool> selectedRows() const;
+    // Makes a row current without changing the selection.
+    void setCurrentRow(int row);
     // The load's steps.
     void openResultTable(velmora::data::ResultSet table);
     void showResultTable();
