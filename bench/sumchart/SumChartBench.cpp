@@ -8,7 +8,10 @@
 //   statement alone (runs interleaved, medians), and the peak growth of the
 //   process's resident memory during the load;
 // - ten loads in a row (resident memory after the first and the tenth), and
-//   the load of all five years.
+//   the load of all five years;
+// - selecting every reading time of a week in mode X,Y, changing the axis
+//   mode after the year's load, and saving the year's table as .xls and
+//   .xlsx.
 //
 //   bench_sumchart --address 127.0.0.1 [--days 365] [--runs 3]
 //
@@ -32,11 +35,15 @@
 #include <QCommandLineParser>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -47,10 +54,22 @@ namespace {
 
 class BenchPrompts : public velmora::Prompts {
 public:
-    void message(const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
+    std::deque<QString> answers;
+    void message(const QString& text) override
+    {
+        if (text != QStringLiteral("엑셀 파일로 저장했습니다."))
+            std::printf("message: %s\n", qPrintable(text));
+    }
     void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
     int exec(QDialog&) override { return 0; }
-    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override
+    {
+        if (answers.empty())
+            return std::nullopt;
+        const QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
     void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
     std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
 };
@@ -98,7 +117,8 @@ int main(int argc, char** argv)
     p.process(app);
     const int runs = std::max(1, p.value("runs").toInt());
 
-    velmora::installPrompts(std::make_unique<BenchPrompts>());
+    auto* prompts = new BenchPrompts;
+    velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
     QTemporaryDir settings;
     velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
     velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
@@ -181,6 +201,74 @@ int main(int argc, char** argv)
     const long long residentAfterTenth = statusBytes("VmRSS");
     std::printf("resident after load 1: %.1f MB, after load 10: %.1f MB (ratio %.3f)\n", mb(residentAfterFirst),
                 mb(residentAfterTenth), double(residentAfterTenth) / double(residentAfterFirst));
+
+    // The axis mode changed after the year's load: the walk over every row,
+    // with none selected and with three, and the chart drawn.
+    const auto modeChange = [&] {
+        std::vector<double> times;
+        QRadioButton* modes[] = {w->RzRadioButton9, w->RzRadioButton5, w->RzRadioButton4};
+        for (int r = 0; r < runs; ++r)
+            for (QRadioButton* mode : modes)
+                times.push_back(timeMs([&] {
+                    mode->click();
+                    w->Chart1->refresh();
+                    w->Chart1->repaint();
+                }));
+        return median(times);
+    };
+    const double noneSelected = modeChange();
+    QItemSelectionModel* selection = w->DBGridEh2->selectionModel();
+    for (int row : {rows / 4, rows / 2, rows - 1})
+        selection->setCurrentIndex(w->DBGridEh2->resultModel()->index(row, 1),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const double threeSelected = modeChange();
+    std::printf("axis mode change after the year's load: %.1f ms with no row selected, %.1f ms with three "
+                "(median of %d)\n", noneSelected, threeSelected, 3 * runs);
+
+    // The year's table to Excel.
+    for (const char* suffix : {"xls", "xlsx"}) {
+        std::vector<double> times;
+        qint64 bytes = 0;
+        for (int r = 0; r < runs; ++r) {
+            // A fresh window workbook each time: the table's one sheet.
+            w->Dataset2Excel1 = velmora::workbook::Workbook();
+            const QString file = settings.filePath(QStringLiteral("year.%1").arg(QString::fromLatin1(suffix)));
+            prompts->answers.push_back(file);
+            times.push_back(timeMs([&] { w->RzButton2->click(); }));
+            bytes = QFileInfo(file).size();
+            QFile::remove(file);
+        }
+        std::printf("excel %s of the year: %.0f ms (median of %d), %.1f MB\n", suffix, median(times), runs,
+                    double(bytes) / 1e6);
+    }
+
+    // A week in mode X,Y: every reading time selected at once (Ctrl+A) and
+    // drawn, 2 profiles each.
+    {
+        w->DateTimePicker2->setDate(QDate::currentDate());
+        w->DateTimePicker1->setDate(QDate::currentDate().addDays(-7));
+        loadMs(w);
+        w->RzRadioButton9->click();
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            w->DBGridEh2->clearSelection();
+            w->RzRadioButton4->click();
+            w->RzRadioButton9->click();
+            w->Chart1->refresh();
+            times.push_back(timeMs([&] {
+                w->DBGridEh2->selectAll();
+                w->Chart1->refresh();
+                w->Chart1->repaint();
+            }));
+        }
+        int shown = 0;
+        for (std::size_t r = 0; r < w->XSeries.size(); ++r)
+            shown += int(w->XSeries[r]->active()) + int(w->YSeries[r]->active());
+        std::printf("select all of a week in mode X,Y: %.0f ms (median of %d), %d rows, %d profiles drawn\n",
+                    median(times), runs, w->kbmMemTable1->rowCount(), shown);
+        w->DBGridEh2->clearSelection();
+        w->RzRadioButton4->click();
+    }
 
     // Everything the installation holds.
     w->DateTimePicker1->setDate(QDate::currentDate().addYears(-6));

@@ -6,7 +6,8 @@
 // for some seconds, so that `import -window root` can take the screen.
 //
 //   sumchart_shot --address 127.0.0.32 [--cumulative] [--axes 0|1|2]
-//                 [--select N] [--preview] [--base] [--seconds 8]
+//                 [--select N] [--preview] [--base | --base-first] [--range R]
+//                 [--seconds 8]
 //
 // Messages go to the log; the print preview is the real dialog.
 
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/SpinEdit.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     p.addOption({"preview", "open the print preview"});
     p.addOption({"seconds", "how long to stay", "seconds", "8"});
     p.addOption({"base", "pick the first reading time of the period as the base date"});
+    p.addOption({"base-first", "pick the first reading time of all as the base date"});
+    p.addOption({"range", "displacement axes from -R to R, as typed into their spin edits", "R"});
     p.process(app);
     velmora::installPrompts(std::make_unique<LoggingPrompts>());
 
@@ -64,10 +68,11 @@ int main(int argc, char** argv)
     if (!w)
         return 1;
 
-    if (p.isSet("base")) {
-        // As the user picks it in the list: the first entry of the start day.
+    if (p.isSet("base") || p.isSet("base-first")) {
+        // As the user picks it in the list: the first entry of the start day,
+        // or the first of all.
         const QString day = w->DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
-        const int at = w->ComboBox1->findText(day, Qt::MatchStartsWith);
+        const int at = p.isSet("base-first") ? 0 : w->ComboBox1->findText(day, Qt::MatchStartsWith);
         w->ComboBox1->setCurrentIndex(at);
         emit w->ComboBox1->activated(at);
     }
@@ -78,6 +83,17 @@ int main(int argc, char** argv)
     QRadioButton* axes[] = {w->RzRadioButton4, w->RzRadioButton5, w->RzRadioButton9};
     axes[std::clamp(p.value("axes").toInt(), 0, 2)]->click();
 
+    if (p.isSet("range")) {
+        const double r = p.value("range").toDouble();
+        for (QRadioButton* axis : {w->RzRadioButton1, w->RzRadioButton2}) {
+            axis->click();
+            w->AdvSpinEdit3->setValue(r);
+            w->AdvSpinEdit4->setValue(-r);
+            // Both edits hold the values already: write them once more.
+            w->AdvSpinEdit3Change();
+        }
+        w->RzRadioButton1->click();
+    }
     const int count = p.value("select").toInt();
     const int rows = w->DBGridEh2->resultModel()->rowCount();
     if (count > 0 && rows > 0) {
