@@ -345,7 +345,10 @@ void TFChartView::bindHandlers()
     velmora::chart::ChartModel& chart = DBChart1->model();
     connect(&chart, &velmora::chart::ChartModel::scrolled, this, guarded([this] { DBChart1Scroll(); }));
     connect(&chart, &velmora::chart::ChartModel::zoomed, this, guarded([this] { DBChart1Zoom(); }));
-    connect(&chart, &velmora::chart::ChartModel::zoomUndone, this, guarded([this] { DBChart1Zoom(); }));
+    connect(&chart, &velmora::chart::ChartModel::zoomUndone, this, guarded([this] {
+        releaseTimeAxis();
+        DBChart1Zoom();
+    }));
     connect(ChartTool4, &velmora::chart::Band::resized, this, guarded([this] { ChartTool4Resized(); }));
     chart.setLegendTextHook(
         [this](const velmora::chart::Series&, const QString& text) { return DBChart1GetLegendText(text); });

@@ -208,6 +208,9 @@ private:
     void zoomTimeAxis(velmora::AxisRange (*step)(const velmora::AxisRange&));
     // Fixes an automatic time axis at the range it shows.
     void fixTimeAxis();
+    // Gives the time axis back to the data (an undone zoom), drawn at once
+    // so that its range is the data's.
+    void releaseTimeAxis();
     void reportLegendFailure(std::exception_ptr failure);
 
     velmora::Site& site;

@@ -102,6 +102,15 @@ void TFChartView::fixTimeAxis()
     axis.setAutomatic(false);
 }
 
+void TFChartView::releaseTimeAxis()
+{
+    velmora::chart::Axis& axis = DBChart1->model().bottomAxis();
+    if (axis.automatic())
+        return;
+    axis.setAutomatic(true);
+    DBChart1->refresh();
+}
+
 void TFChartView::RzButton5Click()
 {
     zoomTimeAxis(velmora::zoomedOut);

@@ -135,4 +135,22 @@ protected:
     std::vector<TFChartView*> windows;
 };
 
+// A suite whose tests share one edited installation, made by Edit.
+template <void (*Edit)(velmora::test::SampleData&)>
+class EditedSuite : public ChartViewTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ChartViewTest::SetUpTestSuite();
+        edited = new EditedInstallation(Edit);
+    }
+    static void TearDownTestSuite()
+    {
+        delete edited;
+        edited = nullptr;
+        ChartViewTest::TearDownTestSuite();
+    }
+    static inline EditedInstallation* edited = nullptr;
+};
+
 } // namespace chartview_test

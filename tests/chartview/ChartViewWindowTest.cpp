@@ -332,43 +332,31 @@ TEST_F(ChartViewTest, TypeChoiceOnTheTreePanelOpensTheTreeAtThatTypeWithEveryMar
 
 // --- An edited installation: other area names and letters, more types -----------------
 
-class ChartViewEditedInstallation : public ChartViewTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        ChartViewTest::SetUpTestSuite();
-        edited = new EditedInstallation([](velmora::test::SampleData& d) {
-            d.exec("Sensor_ID",
-                   "UPDATE Area SET 지역='북측사면B' WHERE ID='B';"
-                   // Area C becomes D: the third root keeps its layout caption, and
-                   // its sensors resolve to codes of a fourth letter.
-                   "UPDATE Area SET ID='D' WHERE ID='C';"
-                   "UPDATE Sensor_Name SET 지역_ID='D' WHERE 지역_ID='C';"
-                   // Groundwater meters and crack gauges as two-channel types.
-                   "UPDATE Sensor_Type SET ID=28 WHERE ID=5; UPDATE Sensor_Name SET 센서타입_ID=28 WHERE 센서타입_ID=5;"
-                   "UPDATE Sensor_Type SET ID=15 WHERE ID=14; UPDATE Sensor_Name SET 센서타입_ID=15 WHERE 센서타입_ID=14;"
-                   // Types no node bears, for the code rules.
-                   "INSERT INTO Sensor_Type VALUES (9,'층별침하계',1,-10,10,60,3,15,''),"
-                   " (12,'지표침하계',1,-10,10,60,3,0,'mm'), (22,'앵커경사계',1,-5,5,60,1,0,'mm'),"
-                   " (150,'백오십계',1,0,1,60,1,0,'');"
-                   "INSERT INTO Position_Name VALUES (123,'Point_Z');"
-                   "INSERT INTO Sensor_Name VALUES (1,'B','층별_B01',9), (2,'B','지표_B02',12),"
-                   " (3,'B','앵커_B03Y',22), (104,'B','긴번호_B104',150);");
-            // Readings around a period's bounds, long before the sample's own.
-            d.exec("ST_Data",
-                   "INSERT INTO Area_C (날짜, C0211011, C0211012, C1411011) VALUES"
-                   " ('2020-03-09 23:50:00',1,1,1), ('2020-03-10 00:00:00',2,2,2), ('2020-03-11 23:50:00',3,3,3),"
-                   " ('2020-03-12 00:00:00',4,4,4), ('2020-03-12 00:10:00',5,5,5);");
-        });
-    }
-    static void TearDownTestSuite()
-    {
-        delete edited;
-        edited = nullptr;
-        ChartViewTest::TearDownTestSuite();
-    }
-    static inline EditedInstallation* edited = nullptr;
-};
+void editAreasAndTypes(velmora::test::SampleData& d)
+{
+    d.exec("Sensor_ID",
+           "UPDATE Area SET 지역='북측사면B' WHERE ID='B';"
+           // Area C becomes D: the third root keeps its layout caption, and
+           // its sensors resolve to codes of a fourth letter.
+           "UPDATE Area SET ID='D' WHERE ID='C';"
+           "UPDATE Sensor_Name SET 지역_ID='D' WHERE 지역_ID='C';"
+           // Groundwater meters and crack gauges as two-channel types.
+           "UPDATE Sensor_Type SET ID=28 WHERE ID=5; UPDATE Sensor_Name SET 센서타입_ID=28 WHERE 센서타입_ID=5;"
+           "UPDATE Sensor_Type SET ID=15 WHERE ID=14; UPDATE Sensor_Name SET 센서타입_ID=15 WHERE 센서타입_ID=14;"
+           // Types no node bears, for the code rules.
+           "INSERT INTO Sensor_Type VALUES (9,'층별침하계',1,-10,10,60,3,15,''),"
+           " (12,'지표침하계',1,-10,10,60,3,0,'mm'), (22,'앵커경사계',1,-5,5,60,1,0,'mm'),"
+           " (150,'백오십계',1,0,1,60,1,0,'');"
+           "INSERT INTO Position_Name VALUES (123,'Point_Z');"
+           "INSERT INTO Sensor_Name VALUES (1,'B','층별_B01',9), (2,'B','지표_B02',12),"
+           " (3,'B','앵커_B03Y',22), (104,'B','긴번호_B104',150);");
+    // Readings around a period's bounds, long before the sample's own.
+    d.exec("ST_Data",
+           "INSERT INTO Area_C (날짜, C0211011, C0211012, C1411011) VALUES"
+           " ('2020-03-09 23:50:00',1,1,1), ('2020-03-10 00:00:00',2,2,2), ('2020-03-11 23:50:00',3,3,3),"
+           " ('2020-03-12 00:00:00',4,4,4), ('2020-03-12 00:10:00',5,5,5);");
+}
+using ChartViewEditedInstallation = EditedSuite<editAreasAndTypes>;
 
 TEST_F(ChartViewEditedInstallation, AreaNamesComeFromTheAreaTableAndTypesDecideTheRows)
 {
@@ -438,6 +426,18 @@ TEST_F(ChartViewEditedInstallation, ChoosingATypeThatNoNodeBearsLeavesTheTreeCol
         EXPECT_FALSE(node(w, n)->isExpanded()) << n;
         EXPECT_EQ(CheckTree::stateIndex(node(w, n)), n < 4 ? 0 : 1) << n;
     }
+}
+
+TEST_F(ChartViewEditedInstallation, ASensorOfAFourthAreaLetterBindsNothing)
+{
+    connect(site, *edited->server);
+    TFChartView* w = open();
+    w->RzCheckTree1->changeState(node(w, 29), velmora::widgets::Checked);
+    EXPECT_EQ(CheckTree::stateIndex(node(w, 29)), velmora::widgets::Checked);
+    EXPECT_EQ(w->CurrentSensorCode, QStringLiteral("D0211011"));
+    for (const auto& area : w->SeriesByArea)
+        for (const velmora::chart::TimeSeries* s : area)
+            EXPECT_FALSE(s && s->active());
 }
 
 TEST_F(ChartViewEditedInstallation, PeriodViewIncludesMidnightAfterTheEndDayAndAllReadingsComeBack)
