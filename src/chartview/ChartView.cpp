@@ -10,6 +10,7 @@
 #include "platform/chart/Chart.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Prompts.h"
+#include "platform/core/Stamp.h"
 #include "platform/core/WaitCursor.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/CheckTree.h"
@@ -121,7 +122,9 @@ void TFChartView::buildLayout()
     setWindowTitle(u8("챠트 보기"));
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("FChartViewClient"));
-    QFont font(QStringLiteral("굴림"));
+    // 굴림 where it is installed, else a Hangul font of the same build.
+    QFont font;
+    font.setFamilies({QStringLiteral("굴림"), QStringLiteral("NanumGothic")});
     font.setPixelSize(12);
     client->setFont(font);
     client->resize(952, 631);
@@ -384,8 +387,13 @@ void TFChartView::FormCreate()
 {
     resize(960, 650);
     velmora::chart::Axis& value = DBChart1->model().leftAxis();
-    DBChart1->model().bottomAxis().setDateTimeLabels(QStringLiteral("MM-dd hh:mm:ss"), true);
+    velmora::chart::Axis& time = DBChart1->model().bottomAxis();
+    time.setDateTimeLabels(QStringLiteral("MM-dd hh:mm:ss"), true);
     value.setLineColor(Qt::red);
+    // Until a sensor is drawn the time axis shows the last week, not the
+    // first days of the day count.
+    const QDateTime now = QDateTime::currentDateTime();
+    time.setRange(velmora::daySerialFromDateTime(now.addDays(-7)), velmora::daySerialFromDateTime(now));
 
     // Outside the guarded block: a failure here ends the set-up with the
     // standard error box.
@@ -449,7 +457,6 @@ void TFChartView::FormCreate()
         velmora::prompts().message(u8("데이터 베이스연결이 잘못 되었습니다."));
     }
 
-    const QDateTime now = QDateTime::currentDateTime();
     RzDateTimeEdit1->setDateTime(now.addDays(-7));
     RzDateTimeEdit2->setDateTime(now);
 
