@@ -406,6 +406,7 @@ void TFChartView::FormCreate()
         if (!connected()) {
             velmora::prompts().message(u8("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
         } else {
+            velmora::WaitCursor hourglass;  // the readings of three areas
             for (int i = 0; i < 3; ++i) {
                 const QString letter = velmora::AreaLetters[std::size_t(i)];
                 auto* q = new Query(this);
@@ -506,6 +507,7 @@ void TFChartView::RzButton4Click()
 
 void TFChartView::requeryAreas(const chartview::Period* period)
 {
+    velmora::WaitCursor hourglass;
     for (int n = 0; n < RzCheckTree1->nodeCount(); ++n) {
         CheckTree::Node* node = RzCheckTree1->node(n);
         if (CheckTree::isNodeEnabled(node) && CheckTree::stateIndex(node) != velmora::widgets::NoCheckBox)

@@ -9,6 +9,7 @@
 #include "common/IniFile.h"
 #include "platform/chart/Chart.h"
 #include "platform/core/Guarded.h"
+#include "platform/core/WaitCursor.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/CheckTree.h"
 #include "platform/widgets/ColorSelector.h"
@@ -100,6 +101,7 @@ void TFChartView::RzCheckTree1StateChange(Node* node, int newState)
             const int root = CheckTree::siblingIndex(node);
             if (root >= 0 && root < 3)
                 if (Query* q = areaQuery(root)) {
+                    velmora::WaitCursor hourglass;
                     q->close();
                     q->open();
                 }
