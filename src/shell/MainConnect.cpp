@@ -121,9 +121,11 @@ void TMainForm::Server_ConnectClick()
         result = velmora::prompts().exec(*FPassword);
     }
     if (result == QDialog::Accepted) {
-        // An earlier connect that ran to its end is closed first; the refresh
-        // period the dialog has just set stays in force.
-        if (site->DBReady)
+        // An earlier connect is closed first: one that ran to its end, and
+        // also one whose later step failed with its connections left open,
+        // which could otherwise never take the settings just entered. The
+        // refresh period the dialog has just set stays in force.
+        if (site->DBReady || site->ServerConnected)
             DisconnectServer();
         ConnectServer();
     }

@@ -111,16 +111,15 @@ TEST_F(ConnectTest, ServerWithRawDataOnly)
     EXPECT_EQ(stored(kClient, "UserID0"), "User");
     EXPECT_TRUE(boards().isEmpty());
 
-    // A later connect with changed settings cannot assign them to the open
-    // connections: the failure again, and the connections keep their string.
-    // The settings just entered never connected: they are not stored, and no
-    // board opens on the old connections.
-    const QString held = f.site->DBConnection->connectionString();
+    // A later connect closes those connections first, so the settings just
+    // entered are the ones tried. Settings that fail are not stored, and no
+    // board opens.
     recorder().shown.clear();
     willLogIn(shared->address(), "Other", "pw");
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(), QStringList{kFailure});
-    EXPECT_EQ(f.site->DBConnection->connectionString(), held);
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBConnection->connected());
     EXPECT_EQ(stored(kClient, "UserID0"), "User");
     EXPECT_EQ(stored(kClient, "Password0"), "7391");
     EXPECT_EQ(stored(kEthernet, "TCP_IP0"), "0.0.0.0");
@@ -133,6 +132,16 @@ TEST_F(ConnectTest, ServerWithRawDataOnly)
     EXPECT_EQ(stored(kClient, "UserID0"), "User");
     EXPECT_TRUE(boards().isEmpty());
     EXPECT_TRUE(recorder().messages().isEmpty());
+
+    // Settings that work connect, are stored and open a board.
+    willLogIn(*shared);
+    f.Server_ConnectClick();
+    EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
+    EXPECT_TRUE(f.site->DBReady);
+    EXPECT_EQ(panel0(), "Connected.");
+    EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
+    EXPECT_EQ(boards().size(), 1);
 }
 
 TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)

@@ -4,13 +4,14 @@
 #include "platform/chart/Chart.h"
 
 #include "platform/chart/Scene.h"
+#include "platform/core/AtomicSave.h"
 #include "platform/core/Error.h"
 #include "platform/core/Stamp.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
@@ -328,9 +329,11 @@ void Chart::exportImage(const QString& fileName, velmora::ImageFormat format, QS
 {
     if (size.isEmpty())
         size = this->size();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw velmora::Error(file.errorString());
+    // The picture is made in memory and then replaces the file whole, so a
+    // full disk or a read-only target never leaves a cut picture behind.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     switch (format) {
     case velmora::ImageFormat::Png:
     case velmora::ImageFormat::Jpeg:
@@ -367,8 +370,8 @@ void Chart::exportImage(const QString& fileName, velmora::ImageFormat format, QS
         break;
     }
     }
-    if (!file.commit())
-        throw velmora::Error(file.errorString());
+    file.close();
+    velmora::saveFileAtomically(fileName, bytes, velmora::FileReplacement::Mode::Keep);
 }
 
 bool Chart::exportDialog(const QString& title)

@@ -6,8 +6,12 @@
 #include "platform/widgets/ChartPreviewer.h"
 #include "support/RecordingPrompts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace velmora::chart;
 using velmora::test::ChartFixture;
@@ -59,6 +63,35 @@ TEST_F(ChartFixture, FailedExportReportsTheSystemsMessage)
     } catch (const velmora::Error& e) {
         EXPECT_FALSE(e.message().isEmpty());
     }
+
+    // A disk that fills up while the picture is written: the system's reason,
+    // and the picture saved before is left whole, with nothing beside it.
+    addSeries(0);
+    const QString file = dir.filePath(QStringLiteral("chart.png"));
+    chart.exportImage(file, velmora::ImageFormat::Png, QSize(60, 40));
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray earlier = before.readAll();
+    before.close();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(earlier.size()) / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        chart.exportImage(file, velmora::ImageFormat::Png, QSize(640, 400));
+    } catch (const velmora::Error& e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.contains("File too large")) << message.toStdString();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chart.png"});
 }
 
 TEST_F(ChartFixture, PrintPreviewGoesThroughThePreviewerAndDrawsTheLegendAnew)
