@@ -406,51 +406,16 @@ void TFChartView::FormCreate()
         if (!connected()) {
             velmora::prompts().message(u8("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
         } else {
-            velmora::WaitCursor hourglass;  // the readings of three areas
-            for (int i = 0; i < 3; ++i) {
-                const QString letter = velmora::AreaLetters[std::size_t(i)];
-                auto* q = new Query(this);
-                q->setObjectName(chartview::areaQueryName(letter));
-                q->close();
-                q->setConnection(site.DBConnection);
-                q->setSql(chartview::areaQuerySql(letter));
-                q->open();
-            }
+            openAreaQueries();
             if (kbmMemTable1->active())
                 kbmMemTable1->close();
             kbmMemTable1->emptyTable();
             kbmMemTable1->open();
             BuildSensorIndex();
             CreateSeries();
-
             auto ini = std::make_unique<velmora::IniFile>();
-            if (ini->valueExists(ChartRange, QStringLiteral("VMax"))) {
-                // The maximum's default is the axis's maximum before the
-                // minimum was applied.
-                const double layoutMaximum = value.maximum();
-                RzSpinEdit3->setValue(ini->readFloat(ChartRange, QStringLiteral("VMin"), value.minimum()));
-                RzSpinEdit4->setValue(ini->readFloat(ChartRange, QStringLiteral("VMax"), layoutMaximum));
-                RzSpinEdit5->setValue(ini->readInteger(ChartRange, QStringLiteral("MTime"), chartview::defaultMTime));
-            } else {
-                ini->writeFloat(ChartRange, QStringLiteral("VMax"), chartview::defaultVMax);
-                ini->writeFloat(ChartRange, QStringLiteral("VMin"), chartview::defaultVMin);
-                ini->writeInteger(ChartRange, QStringLiteral("MTime"), chartview::defaultMTime);
-                RzSpinEdit3->setValue(chartview::defaultVMin);
-                RzSpinEdit4->setValue(chartview::defaultVMax);
-                RzSpinEdit5->setValue(chartview::defaultMTime);
-            }
-
-            Sensor_Qry->close();
-            Sensor_Qry->setConnection(site.SensorIDConnection);
-            Sensor_Qry->setSql(chartview::sensorTypeListSql());
-            Sensor_Qry->open();
-            for (Sensor_Qry->first(); !Sensor_Qry->eof(); Sensor_Qry->next()) {
-                const QString type = Sensor_Qry->asString(QStringLiteral("Type"));
-                RzComboBox1->addItem(type);
-                RzComboBox2->addItem(type);
-            }
-            RzComboBox1->setCurrentIndex(RzComboBox1->count() ? 0 : -1);
-            RzComboBox2->setCurrentIndex(RzComboBox2->count() ? 0 : -1);
+            applySavedChartRange(*ini);
+            fillTypeLists();
             RzComboBox2Change();
             ini.reset();
         }
@@ -468,6 +433,55 @@ void TFChartView::FormCreate()
     RzSpinEdit3Change(RzSpinEdit3);
     RzSpinEdit3Change(RzSpinEdit4);
     RzSpinEdit5Change();
+}
+
+void TFChartView::openAreaQueries()
+{
+    velmora::WaitCursor hourglass;  // the readings of three areas
+    for (int i = 0; i < 3; ++i) {
+        const QString letter = velmora::AreaLetters[std::size_t(i)];
+        auto* q = new Query(this);
+        q->setObjectName(chartview::areaQueryName(letter));
+        q->close();
+        q->setConnection(site.DBConnection);
+        q->setSql(chartview::areaQuerySql(letter));
+        q->open();
+    }
+}
+
+void TFChartView::applySavedChartRange(velmora::IniFile& ini)
+{
+    velmora::chart::Axis& value = DBChart1->model().leftAxis();
+    if (ini.valueExists(ChartRange, QStringLiteral("VMax"))) {
+        // The maximum's default is the axis's maximum before the minimum
+        // was applied.
+        const double layoutMaximum = value.maximum();
+        RzSpinEdit3->setValue(ini.readFloat(ChartRange, QStringLiteral("VMin"), value.minimum()));
+        RzSpinEdit4->setValue(ini.readFloat(ChartRange, QStringLiteral("VMax"), layoutMaximum));
+        RzSpinEdit5->setValue(ini.readInteger(ChartRange, QStringLiteral("MTime"), chartview::defaultMTime));
+    } else {
+        ini.writeFloat(ChartRange, QStringLiteral("VMax"), chartview::defaultVMax);
+        ini.writeFloat(ChartRange, QStringLiteral("VMin"), chartview::defaultVMin);
+        ini.writeInteger(ChartRange, QStringLiteral("MTime"), chartview::defaultMTime);
+        RzSpinEdit3->setValue(chartview::defaultVMin);
+        RzSpinEdit4->setValue(chartview::defaultVMax);
+        RzSpinEdit5->setValue(chartview::defaultMTime);
+    }
+}
+
+void TFChartView::fillTypeLists()
+{
+    Sensor_Qry->close();
+    Sensor_Qry->setConnection(site.SensorIDConnection);
+    Sensor_Qry->setSql(chartview::sensorTypeListSql());
+    Sensor_Qry->open();
+    for (Sensor_Qry->first(); !Sensor_Qry->eof(); Sensor_Qry->next()) {
+        const QString type = Sensor_Qry->asString(QStringLiteral("Type"));
+        RzComboBox1->addItem(type);
+        RzComboBox2->addItem(type);
+    }
+    RzComboBox1->setCurrentIndex(RzComboBox1->count() ? 0 : -1);
+    RzComboBox2->setCurrentIndex(RzComboBox2->count() ? 0 : -1);
 }
 
 void TFChartView::FormClose()

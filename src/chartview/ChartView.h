@@ -33,6 +33,7 @@ class QWidget;
 class SensorIndexTable;
 
 namespace velmora {
+class IniFile;
 class Site;
 struct AxisRange;
 }
@@ -187,6 +188,11 @@ private:
     void buildControlPanel();
     void buildChart();
     void bindHandlers();
+
+    // Steps of the set-up.
+    void openAreaQueries();
+    void applySavedChartRange(velmora::IniFile& ini);
+    void fillTypeLists();
 
     bool connected() const;
     velmora::data::Query* areaQuery(int areaIndex) const;
