@@ -661,6 +661,7 @@ std::exception_ptr ChartModel::drawLegendEntries()
                 add(*p);
     }
     legendDirty_ = false;
+    emit legendDrawn(failure != nullptr);
     return failure;
 }
 

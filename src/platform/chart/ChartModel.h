@@ -491,6 +491,12 @@ signals:
     void zoomed();
     void zoomUndone();
     void scrolled();
+    // The legend's texts were made anew (on screen, for print or export):
+    // `failed` when the text hook failed for an entry. Emitted before the
+    // failure goes to the failure handler, never from inside painting; a
+    // window that reports a failure once can wait here for a drawing that
+    // succeeds before it reports again.
+    void legendDrawn(bool failed);
     // Something to draw changed (for the chart widget).
     void changed();
 

@@ -223,6 +223,20 @@ TEST_F(ChartFixture, FailingLegendHookShowsTheTitleAndReportsOncePerDrawingOutsi
     EXPECT_EQ(handled, QStringList({"connection lost"}));
     chart.refresh();  // nothing changed: no drawing of the legend, no report
     EXPECT_EQ(handled.size(), 1);
+
+    // Each drawing of the legend tells whether its texts were all made, before
+    // the failure is handled.
+    std::vector<bool> drawn;
+    QObject::connect(&m, &ChartModel::legendDrawn, [&](bool failed) {
+        drawn.push_back(failed);
+        EXPECT_EQ(handled.size(), failed ? 1u : 2u);
+    });
+    m.refreshLegend();
+    chart.refresh();
+    failing.setActive(false);
+    chart.refresh();
+    chart.renderImage(QSize(300, 200));
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(ChartFixture, NullReadingIsAGapNeverADropToZero)
