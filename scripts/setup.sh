@@ -14,7 +14,7 @@ packages=(
   libxlsxwriter-dev libgsf-1-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 python3-pymssql python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt
+  python3 python3-pymssql python3-numpy python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt
   # looking at the client as a user would
   xvfb xauth fonts-nanum imagemagick openbox
 )

@@ -27,6 +27,7 @@
 #include "shell/Main.h"
 #include "shell/Status.h"
 #include "site/Site.h"
+#include "support/ProcessMemory.h"
 #include "support/SampleServer.h"
 
 #include <QApplication>
@@ -50,29 +51,12 @@ using velmora::data::Connection;
 using velmora::data::Query;
 using velmora::test::SampleServer;
 
+using velmora::test::resetPeak;
+using velmora::test::statusBytes;
+
 namespace {
 
 const QString smallQuery = QString::fromUtf8("SELECT TOP 1 * FROM Area_A ORDER BY 날짜 DESC");
-
-// A value of /proc/self/status in bytes ("VmHWM", "VmRSS").
-long long statusBytes(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-// Lets the peak resident size start again from the current size.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // User and system CPU time of a process so far, in ms (-1 when unknown).
 double processCpuMs(qint64 pid)

@@ -11,21 +11,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 data=$build/sample-data-large
-if [ ! -f "$data/ST_Data.sqlite" ]; then
-  echo "generating the five-year sample into $data"
-  mkdir -p "$data"
-  "$build/tools/samplegen/velmora-samplegen" --out "$data" --large
-fi
-
+source "$root/bench/sample-server.sh"
+large_sample "$build" "$data"
 address=127.0.$(( ($$ >> 8) % 250 + 1 )).$(( $$ % 250 + 1 ))
-log=$(mktemp)
-"$build/tools/sampleserver/velmora-sampleserver" --data "$data" --address "$address" --port 1544 >"$log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$log"' EXIT
-for _ in $(seq 100); do
-  grep -qi "listen\|ready" "$log" && break
-  sleep 0.1
-done
+serve_sample "$build" "$data" "$address"
 
 for days in 365 1825; do
   echo "== Area_A, $days days ending today"

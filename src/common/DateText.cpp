@@ -1,5 +1,9 @@
 #include "common/DateText.h"
 
+#include "platform/core/Stamp.h"
+
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -12,10 +16,32 @@ QString& currentLongTimeFormat()
 
 bool startsWithAt(const QString& text, int at, const char* token)
 {
-    return text.mid(at).startsWith(QLatin1String(token), Qt::CaseInsensitive);
+    return QStringView(text).mid(at).startsWith(QLatin1String(token), Qt::CaseInsensitive);
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+// The date in the short date format; "yyyy-MM-dd" written digit by digit,
+// as long lists of reading times make many of them.
+QString dateText(const QDate& date)
+{
+    static const bool isoDate = shortDateFormat() == QLatin1String("yyyy-MM-dd");
+    const int y = date.year();
+    if (!isoDate || y < 0 || y > 9999)
+        return date.toString(shortDateFormat());
+    QString text(10, Qt::Uninitialized);
+    QChar* c = text.data();
+    const auto digits = [&c](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            c[i] = QChar(u'0' + value % 10);
+        c += count;
+    };
+    digits(y, 4);
+    *c++ = u'-';
+    digits(date.month(), 2);
+    *c++ = u'-';
+    digits(date.day(), 2);
+    return text;
+}
+
 } // namespace
 
 QString shortDateFormat()
@@ -33,47 +59,84 @@ void setLongTimeFormat(const QString& format)
     currentLongTimeFormat() = format;
 }
 
+namespace {
+
+// A time format read into its parts once: the tokens in order, a literal
+// character standing for itself.
+struct TimeToken {
+    enum Kind { Marker, Hour2, Hour, Minute2, Minute, Second2, Second, Milli3, Milli, Literal } kind;
+    QChar literal;
+};
+struct ParsedTimeFormat {
+    QString format;
+    bool twelveHours = false;
+    std::vector<TimeToken> tokens;
+};
+
+ParsedTimeFormat parseTimeFormat(const QString& format)
+{
+    ParsedTimeFormat parsed{format, format.contains(QLatin1String("AMPM"), Qt::CaseInsensitive), {}};
+    static const std::pair<const char*, TimeToken::Kind> tokens[] = {
+        {"AMPM", TimeToken::Marker}, {"hh", TimeToken::Hour2},   {"h", TimeToken::Hour},
+        {"nn", TimeToken::Minute2},  {"n", TimeToken::Minute},   {"ss", TimeToken::Second2},
+        {"s", TimeToken::Second},    {"zzz", TimeToken::Milli3}, {"z", TimeToken::Milli}};
+    for (int i = 0; i < format.size();) {
+        bool matched = false;
+        for (const auto& [text, kind] : tokens)
+            if (startsWithAt(format, i, text)) {
+                parsed.tokens.push_back({kind, QChar()});
+                i += int(qstrlen(text));
+                matched = true;
+                break;
+            }
+        if (!matched)
+            parsed.tokens.push_back({TimeToken::Literal, format[i++]});
+    }
+    return parsed;
+}
+
+void appendNumber(QString& out, int value, int width)
+{
+    QChar digits[8];
+    int n = 0;
+    do {
+        digits[n++] = QChar(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 8);
+    for (int pad = n; pad < width; ++pad)
+        out += u'0';
+    while (n > 0)
+        out += digits[--n];
+}
+
+} // namespace
+
 QString formatTime(const QTime& time, const QString& format)
 {
-    const bool twelveHours = format.contains(QLatin1String("AMPM"), Qt::CaseInsensitive);
+    // Lists of reading times write many texts in one format: it is read once.
+    thread_local ParsedTimeFormat parsed;
+    if (parsed.format != format)
+        parsed = parseTimeFormat(format);
     int hour = time.hour();
-    if (twelveHours) {
+    if (parsed.twelveHours) {
         hour %= 12;
         if (hour == 0)
             hour = 12;
     }
     QString out;
-    for (int i = 0; i < format.size();) {
-        if (startsWithAt(format, i, "AMPM")) {
-            out += time.hour() < 12 ? QStringLiteral("오전") : QStringLiteral("오후");
-            i += 4;
-        } else if (startsWithAt(format, i, "hh")) {
-            out += twoDigits(hour);
-            i += 2;
-        } else if (startsWithAt(format, i, "h")) {
-            out += QString::number(hour);
-            i += 1;
-        } else if (startsWithAt(format, i, "nn")) {
-            out += twoDigits(time.minute());
-            i += 2;
-        } else if (startsWithAt(format, i, "n")) {
-            out += QString::number(time.minute());
-            i += 1;
-        } else if (startsWithAt(format, i, "ss")) {
-            out += twoDigits(time.second());
-            i += 2;
-        } else if (startsWithAt(format, i, "s")) {
-            out += QString::number(time.second());
-            i += 1;
-        } else if (startsWithAt(format, i, "zzz")) {
-            out += QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
-            i += 3;
-        } else if (startsWithAt(format, i, "z")) {
-            out += QString::number(time.msec());
-            i += 1;
-        } else {
-            out += format[i];
-            i += 1;
+    out.reserve(format.size() + 4);
+    for (const TimeToken& t : parsed.tokens) {
+        switch (t.kind) {
+        case TimeToken::Marker: out += time.hour() < 12 ? QStringLiteral("오전") : QStringLiteral("오후"); break;
+        case TimeToken::Hour2: appendNumber(out, hour, 2); break;
+        case TimeToken::Hour: appendNumber(out, hour, 1); break;
+        case TimeToken::Minute2: appendNumber(out, time.minute(), 2); break;
+        case TimeToken::Minute: appendNumber(out, time.minute(), 1); break;
+        case TimeToken::Second2: appendNumber(out, time.second(), 2); break;
+        case TimeToken::Second: appendNumber(out, time.second(), 1); break;
+        case TimeToken::Milli3: appendNumber(out, time.msec(), 3); break;
+        case TimeToken::Milli: appendNumber(out, time.msec(), 1); break;
+        case TimeToken::Literal: out += t.literal; break;
         }
     }
     return out;
@@ -81,12 +144,31 @@ QString formatTime(const QTime& time, const QString& format)
 
 QString dateTimeText(const QDateTime& value)
 {
+    return dateTimeText(value, currentLongTimeFormat());
+}
+
+namespace {
+QString dateTimeText(const QDate& date, const QTime& time, const QString& longTimeFormat)
+{
+    const QString day = dateText(date);
+    if (time == QTime(0, 0))
+        return day;
+    return day + QLatin1Char(' ') + formatTime(time, longTimeFormat);
+}
+} // namespace
+
+QString dateTimeText(const QDateTime& value, const QString& longTimeFormat)
+{
     if (!value.isValid())
         return {};
-    const QString date = value.date().toString(shortDateFormat());
-    if (value.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + formatTime(value.time(), currentLongTimeFormat());
+    return dateTimeText(value.date(), value.time(), longTimeFormat);
+}
+
+QString stampText(std::int64_t stamp, const QString& longTimeFormat)
+{
+    const std::int64_t day = stamp >= 0 ? stamp / msPerDay : -((-stamp + msPerDay - 1) / msPerDay);
+    const QDate date = QDate::fromJulianDay(qint64(QDate(1970, 1, 1).toJulianDay()) + day);
+    return dateTimeText(date, QTime::fromMSecsSinceStartOfDay(int(stamp - day * msPerDay)), longTimeFormat);
 }
 
 } // namespace velmora

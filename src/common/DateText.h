@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
+
 namespace velmora {
 
 // The short date format (Qt notation).
@@ -25,5 +27,12 @@ QString formatTime(const QTime& time, const QString& format);
 
 // The default conversion of a date and time to text.
 QString dateTimeText(const QDateTime& value);
+// The same with a given long time format (texts made earlier under a format
+// no longer in force).
+QString dateTimeText(const QDateTime& value, const QString& longTimeFormat);
+// The text of a stamp (platform/core/Stamp.h), straight from its calendar
+// parts: the same text as of its date-time, without the local-time
+// conversion a QDateTime costs (for long lists of reading times).
+QString stampText(std::int64_t stamp, const QString& longTimeFormat);
 
 } // namespace velmora

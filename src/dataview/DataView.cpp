@@ -8,16 +8,16 @@
 #include "platform/core/WaitCursor.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/DatePicker.h"
+#include "platform/widgets/Place.h"
 #include "site/Site.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -28,34 +28,16 @@ using velmora::data::Query;
 
 namespace {
 
-template <class T>
-T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
+using velmora::widgets::place;
 
 QLabel* label(QWidget* parent, const char* name, int left, int top, int width, const QString& text = {})
 {
-    auto* l = place<QLabel>(parent, name, left, top, width, 13);
-    l->setText(text);
-    return l;
+    return velmora::widgets::placeLabel(parent, name, left, top, width, 13, text);
 }
 
 QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
 {
-    auto* d = place<QDateEdit>(parent, name, left, top, 168, 20);
-    d->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
-    d->setDisplayFormat(QStringLiteral("yyyy년 M월 d일 dddd"));
-    d->setCalendarPopup(true);
-    // Today stands out in the drop-down calendar.
-    QTextCharFormat today;
-    today.setFontWeight(QFont::Bold);
-    today.setFontUnderline(true);
-    d->calendarWidget()->setDateTextFormat(QDate::currentDate(), today);
-    return d;
+    return place<velmora::widgets::DatePicker>(parent, name, left, top, 168, 20);
 }
 
 bool connected(Connection* c)

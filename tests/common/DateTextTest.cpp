@@ -21,6 +21,21 @@ TEST_F(DateText, MidnightLeavesTheTimeOut)
     EXPECT_EQ(velmora::dateTimeText(QDateTime()), QString());
 }
 
+// A stamp's text is its date-time's text, whatever the format, before 1970
+// too.
+TEST_F(DateText, StampTextIsTheDateTimesText)
+{
+    for (const QDateTime& t : {QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0, 1)),
+                               QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)),
+                               QDateTime(QDate(1969, 12, 31), QTime(12, 30)), QDateTime(QDate(1899, 12, 30), QTime(0, 0))})
+        for (const char* format : {"hh:nn:ss", "AMPM h:nn:ss"}) {
+            const std::int64_t stamp = QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+            EXPECT_EQ(velmora::stampText(stamp, QString::fromLatin1(format)),
+                      velmora::dateTimeText(t, QString::fromLatin1(format)))
+                << t.toString(Qt::ISODateWithMs).toStdString();
+        }
+}
+
 TEST_F(DateText, LongTimeFormatIsProcessWide)
 {
     const QDateTime t(QDate(2026, 12, 9), QTime(15, 4, 5, 67));

@@ -79,6 +79,28 @@ TEST(DataGrid, ShowsTheResultInPlaceWithThreeDecimalsAndDateTexts)
     EXPECT_EQ(grid.currentGridColumn(), 1);
 }
 
+// "0.###" writes up to three decimals and drops the zeros after the last
+// one that counts; "0.0##" keeps one.
+TEST(DataGrid, OptionalDecimalsDropTrailingZeros)
+{
+    ResultSet r;
+    Column a = column(QStringLiteral("a"), FieldType::Float, QStringLiteral("0.###"));
+    a.floats = {1.5, 2.0, -0.0001, 1.23456, -3.1004};
+    a.nulls.assign(5, false);
+    Column b = column(QStringLiteral("b"), FieldType::Float, QStringLiteral("0.0##"));
+    b.floats = a.floats;
+    b.nulls = a.nulls;
+    r.columns = {a, b};
+    r.order = {0, 1, 2, 3, 4};
+    DataGrid grid;
+    grid.setResult(&r);
+    const char* expected[][2] = {{"1.5", "1.5"}, {"2", "2.0"}, {"0", "0.0"}, {"1.235", "1.235"}, {"-3.1", "-3.1"}};
+    for (int row = 0; row < 5; ++row)
+        for (int field = 0; field < 2; ++field)
+            EXPECT_EQ(grid.resultModel()->cellText(row, field), QString::fromLatin1(expected[row][field]))
+                << row << "," << field;
+}
+
 TEST(DataGrid, LayoutFixedColumnHeaderAndFonts)
 {
     ResultSet r = sample();

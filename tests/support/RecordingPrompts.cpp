@@ -47,13 +47,16 @@ void RecordingPrompts::printPreview(QWidget*, const QString& title, const PaintP
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString());
-    (void)paint;  // tests that want the pages paint them themselves
+    if (onPreview)
+        onPreview(paint);  // tests that want the pages paint them themselves
 }
 
 std::optional<ChartExportChoice> RecordingPrompts::chartExport(QWidget*, const ChartExportRequest& request)
 {
     shown.push_back({Shown::ChartExport, request.title});
     exportRequests.push_back(request);
+    if (onChartExport)
+        onChartExport(request);
     if (exportAnswers.empty())
         return std::nullopt;
     const bool cancelled = !exportAnswers.front().has_value();
@@ -103,6 +106,8 @@ void RecordingPrompts::clear()
     colorAnswers.clear();
     colorRequests.clear();
     onMessage = nullptr;
+    onPreview = nullptr;
+    onChartExport = nullptr;
 }
 
 } // namespace velmora::test

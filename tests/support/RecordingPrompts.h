@@ -36,6 +36,9 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     // Runs while a message box would be up (the box's own event loop).
     std::function<void(const QString&)> onMessage;
+    // Run while a print preview or the chart export dialog would be up.
+    std::function<void(const PaintPages&)> onPreview;
+    std::function<void(const ChartExportRequest&)> onChartExport;
 
     // Answers the next chart export dialogs in turn; an empty optional (or
     // none left) cancels.

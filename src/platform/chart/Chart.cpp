@@ -35,6 +35,15 @@ QString valueText(const Axis& axis, double v)
         text.chop(1);
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
+// The smallest round number (1, 2 or 5 times a power of ten) above a step.
+double nextRoundStep(double step)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    for (double round : {1.0, 2.0, 5.0})
+        if (round * power > step * (1 + 1e-9))
+            return round * power;
+    return 10 * power;
+}
 } // namespace
 
 Chart::Chart(QWidget* parent) : QWidget(parent), scene_(new Scene(model_, this))
@@ -74,9 +83,54 @@ void Chart::drawFrame()
     std::exception_ptr failure;
     if (model_.legendDirty())
         failure = model_.drawLegendEntries();
+    fitIncrements();
     scene_->sync();
     scene_->replot();
+    // Laid out anew (another size, other labels): once more if the steps move.
+    if (fitIncrements()) {
+        scene_->sync();
+        scene_->replot();
+    }
     model_.reportFailure(failure);
+}
+
+bool Chart::fitIncrements()
+{
+    bool moved = false;
+    const QFontMetrics metrics(scene_->widget()->font());
+    auto fit = [&](Axis& axis) {
+        const double least = axis.minimumIncrement_;
+        if (!(least > 0) || !axis.visible())
+            return;
+        const QRect area = scene_->axisRect(axis);
+        const double pixels = axis.horizontal() ? area.width() : area.height();
+        const double span = axis.max_ - axis.min_;
+        if (pixels <= 0 || !(span > 0))
+            return;
+        // Room for a label: its height on a vertical axis, the widest of the
+        // labels on a horizontal one, and a gap.
+        auto room = [&](double step) {
+            if (!axis.horizontal())
+                return metrics.height() + 4.0;
+            int widest = 0;
+            for (double v : {axis.min_, axis.max_, axis.min_ + step, -step})
+                widest = std::max(widest, metrics.horizontalAdvance(QString::number(v, 'g', 6)));
+            return widest + 10.0;
+        };
+        // The first of the step and the round numbers above it that fits.
+        double step = least;
+        for (int k = 0; k < 60 && span / step * room(step) > pixels; ++k)
+            step = nextRoundStep(step);
+        if (step != axis.increment_) {
+            axis.increment_ = step;
+            moved = true;
+        }
+    };
+    fit(model_.leftAxis());
+    fit(model_.bottomAxis());
+    for (int i = 0; i < model_.customAxisCount(); ++i)
+        fit(model_.customAxis(i));
+    return moved;
 }
 
 void Chart::refresh()

@@ -79,6 +79,9 @@ protected:
 private:
     void schedule();
     void drawFrame();
+    // Steps the axes with a minimum increment so that their labels leave
+    // room, by the layout last drawn; true when a step changed.
+    bool fitIncrements();
     void showTip();
     void hideTip();
 

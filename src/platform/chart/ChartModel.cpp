@@ -83,6 +83,14 @@ void Axis::setIncrement(double step)
     changed();
 }
 
+void Axis::setMinimumIncrement(double step)
+{
+    minimumIncrement_ = std::isfinite(step) && step > 0 ? step : 0.0;
+    if (minimumIncrement_ > 0)
+        increment_ = minimumIncrement_;
+    changed();
+}
+
 void Axis::setMinorTickCount(int count)
 {
     minorTicks_ = std::max(0, count);
@@ -142,8 +150,11 @@ void Series::setActive(bool on)
     if (active_ == on)
         return;
     active_ = on;
-    if (kind_ == Kind::Profile)
+    if (kind_ == Kind::Profile) {
         model_->profileActivityChanged();
+        if (!on)
+            static_cast<ProfileSeries*>(this)->releaseSourcePoints();
+    }
     changed(inLegend_);
 }
 
@@ -306,9 +317,42 @@ QPointF TimeSeries::point(std::size_t i) const
 
 void ProfileSeries::addPoint(double x, double y)
 {
+    if (source_) {
+        points();
+        source_.reset();
+        read_ = false;
+    }
     points_.emplace_back(x, y);
     if (active())
         changed();
+}
+
+void ProfileSeries::setSource(std::shared_ptr<const ProfileSource> source, std::size_t key)
+{
+    source_ = std::move(source);
+    key_ = key;
+    points_ = std::vector<QPointF>();
+    read_ = false;
+    if (active())
+        changed();
+}
+
+const std::vector<QPointF>& ProfileSeries::points() const
+{
+    if (source_ && !read_) {
+        points_.clear();
+        source_->appendPoints(key_, points_);
+        read_ = true;
+    }
+    return points_;
+}
+
+void ProfileSeries::releaseSourcePoints()
+{
+    if (source_ && read_) {
+        points_ = std::vector<QPointF>();
+        read_ = false;
+    }
 }
 
 // --- Band, Annotation, Legend ---------------------------------------------------
@@ -644,6 +688,7 @@ std::exception_ptr ChartModel::drawLegendEntries()
                 add(*p);
     }
     legendDirty_ = false;
+    emit legendDrawn(failure != nullptr);
     return failure;
 }
 

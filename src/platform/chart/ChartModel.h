@@ -104,6 +104,13 @@ public:
     // Distance between labelled ticks in axis units; 0 lets the axis choose.
     void setIncrement(double step);
     double increment() const { return increment_; }
+    // The increment as the smallest step between labelled ticks, as the
+    // windows' layouts give it: each frame the chart steps by the first of
+    // this step and the round numbers above it (1, 2 and 5 times a power of
+    // ten) whose labels leave room between them on the axis as drawn, and
+    // increment() tells the step drawn. 0 turns this off.
+    void setMinimumIncrement(double step);
+    double minimumIncrement() const { return minimumIncrement_; }
     // Unlabelled ticks between two labelled ones.
     void setMinorTickCount(int count);
     int minorTickCount() const { return minorTicks_; }
@@ -124,6 +131,7 @@ public:
 private:
     friend class ChartModel;
     friend class Scene;
+    friend class Chart;
     Axis(ChartModel& model, AxisKind kind) : model_(model), kind_(kind) {}
     void changed();
     ChartModel& model_;
@@ -136,6 +144,7 @@ private:
     QString dateTimeFormat_;
     bool multiline_ = false;
     double increment_ = 0.0;
+    double minimumIncrement_ = 0.0;
     int minorTicks_ = 3;
     QColor lineColor_ = Qt::black;
     bool grid_ = true;
@@ -261,21 +270,44 @@ private:
     mutable std::unique_ptr<SeriesIndex> index_;
 };
 
+// Where profiles can read their points in place instead of holding copies:
+// a table of many profiles (the displacement window's result table, one
+// profile per reading time and direction), each named by a key.
+class ProfileSource {
+public:
+    virtual ~ProfileSource() = default;
+    // Appends the points of profile `key` to `out`, in drawing order.
+    virtual void appendPoints(std::size_t key, std::vector<QPointF>& out) const = 0;
+};
+
 // A displacement profile: points (displacement, depth) added in order and
 // joined in that order, drawn against a custom horizontal axis and the left
-// axis. Light: an inactive profile costs its points and nothing else.
+// axis. Light: an inactive profile costs its points and nothing else, and
+// one that reads them from a source costs no points while inactive.
 class ProfileSeries : public Series {
 public:
     void addPoint(double x, double y);
     void reservePoints(std::size_t count) { points_.reserve(count); }
-    const std::vector<QPointF>& points() const { return points_; }
+    // Reads the points from `source` (its profile `key`) instead of holding
+    // them: they are read when the series is drawn or asked for its points,
+    // and let go again whenever it is deactivated. The series keeps the
+    // source alive. addPoint() afterwards goes back to points of its own,
+    // starting from those read.
+    void setSource(std::shared_ptr<const ProfileSource> source, std::size_t key);
+    const std::vector<QPointF>& points() const;
     Axis& horizontalAxis() const { return *axis_; }
 
 private:
     friend class ChartModel;
+    friend class Series;
     ProfileSeries(ChartModel& model, Axis& axis) : Series(model, Kind::Profile), axis_(&axis) {}
+    // Deactivated: points read from the source are let go.
+    void releaseSourcePoints();
     Axis* axis_;
-    std::vector<QPointF> points_;
+    mutable std::vector<QPointF> points_;
+    std::shared_ptr<const ProfileSource> source_;
+    std::size_t key_ = 0;
+    mutable bool read_ = false;  // points_ holds what the source gave
 };
 
 // A colour band across the plot between two values of one axis (the limit
@@ -467,6 +499,12 @@ signals:
     void zoomed();
     void zoomUndone();
     void scrolled();
+    // The legend's texts were made anew (on screen, for print or export):
+    // `failed` when the text hook failed for an entry. Emitted before the
+    // failure goes to the failure handler, never from inside painting; a
+    // window that reports a failure once can wait here for a drawing that
+    // succeeds before it reports again.
+    void legendDrawn(bool failed);
     // Something to draw changed (for the chart widget).
     void changed();
 

@@ -52,6 +52,7 @@ void ChildForm::create()
     if (isMaximized() || isMinimized())
         showNormal();
     velmora::runGuarded([this] { FormCreate(); });
+    velmora::runGuarded([this] { FormShow(); });
 }
 
 void ChildForm::placeCascaded()

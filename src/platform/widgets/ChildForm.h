@@ -41,7 +41,8 @@ public:
     ChildForm(QMdiArea* area, const QString& layoutName);
 
     // Shows the window restored at its place in the cascade and runs its
-    // creation handler (guarded). A window that the area shows maximized (as
+    // creation handler, then its showing handler (each guarded: a failed
+    // creation handler still lets the showing handler run). A window that the area shows maximized (as
     // it does while the active child is maximized) is restored first, so
     // that the handler sizes a normal window, which stays at that size.
     void create();
@@ -55,6 +56,8 @@ public:
 
 protected:
     virtual void FormCreate() {}
+    // The window has become visible: once, right after its creation handler.
+    virtual void FormShow() {}
     // The close step; the window is freed after it.
     virtual void FormClose() {}
     void closeEvent(QCloseEvent* event) override;

@@ -8,8 +8,9 @@
 // of the result, and so on in the order the columns stand on screen (the user
 // may move them). The header row shows the field names, in bold; the active
 // cell is drawn bold; rows alternate in bands on the columns that show them;
-// floating-point values show three decimals unless their column says
-// otherwise.
+// floating-point values show three decimals unless their column's display
+// format says otherwise ("0.0": one; "0.###": up to three, trailing zeros
+// dropped).
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -59,7 +60,8 @@ private:
 
     const velmora::data::ResultSet* source = nullptr;
     std::vector<bool> bands;
-    std::vector<int> decimals;  // per field, from its display format
+    std::vector<int> decimals;     // per field, from its display format: at most
+    std::vector<int> minDecimals;  // and at least (trailing zeros beyond go)
     QColor bandEven, bandOdd;
     QLocale locale;
 };

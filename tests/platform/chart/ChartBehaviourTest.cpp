@@ -223,6 +223,20 @@ TEST_F(ChartFixture, FailingLegendHookShowsTheTitleAndReportsOncePerDrawingOutsi
     EXPECT_EQ(handled, QStringList({"connection lost"}));
     chart.refresh();  // nothing changed: no drawing of the legend, no report
     EXPECT_EQ(handled.size(), 1);
+
+    // Each drawing of the legend tells whether its texts were all made, before
+    // the failure is handled.
+    std::vector<bool> drawn;
+    QObject::connect(&m, &ChartModel::legendDrawn, [&](bool failed) {
+        drawn.push_back(failed);
+        EXPECT_EQ(handled.size(), failed ? 1u : 2u);
+    });
+    m.refreshLegend();
+    chart.refresh();
+    failing.setActive(false);
+    chart.refresh();
+    chart.renderImage(QSize(300, 200));
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false, false}));
 }
 
 TEST_F(ChartFixture, NullReadingIsAGapNeverADropToZero)
@@ -447,6 +461,99 @@ TEST_F(ChartFixture, CustomAxesSpanTheirPartOfThePlotAndCarryProfilesAndBands)
     drag(Qt::LeftButton, edge, edge + QPoint(20, 0));
     EXPECT_EQ(resized.count(), 1);
     EXPECT_GT(band.start(), 5);
+}
+
+// A minimum increment steps by round numbers above it where its labels would
+// crowd the axis, and by itself where they have room.
+TEST_F(ChartFixture, MinimumIncrementsLeaveRoomBetweenLabels)
+{
+    ChartModel& m = chart.model();
+    Axis& depth = m.leftAxis();
+    depth.setRange(-71, 0);
+    depth.setMinimumIncrement(0.5);
+    Axis& x = m.addCustomAxis();
+    x.setAutomatic(false);
+    x.setRange(-50, 50);
+    x.setPosition(0, 47);
+    x.setMinimumIncrement(1.0);
+    chart.refresh();
+    const QFontMetrics metrics(chart.font());
+    const double rounds[] = {0.5, 1, 2, 5, 10, 20, 50};
+    for (Axis* a : {&depth, &x}) {
+        EXPECT_GT(a->increment(), a->minimumIncrement());
+        EXPECT_NE(std::find(std::begin(rounds), std::end(rounds), a->increment()), std::end(rounds)) << a->increment();
+    }
+    const double rowPixels = chart.pixelOf(x, 0, -71 + depth.increment()).y() - chart.pixelOf(x, 0, -71).y();
+    EXPECT_GE(std::fabs(rowPixels), metrics.height());
+    const double columnPixels = chart.pixelOf(x, x.increment(), 0).x() - chart.pixelOf(x, 0, 0).x();
+    EXPECT_GE(columnPixels, metrics.horizontalAdvance(QStringLiteral("-50")));
+    // Half the step would crowd.
+    EXPECT_LT(std::fabs(rowPixels) / 2, metrics.height() + 4.0);
+
+    // Room enough: the step itself.
+    depth.setRange(-3, 0);
+    chart.refresh();
+    EXPECT_EQ(depth.increment(), 0.5);
+    // Turned off, the increment stays as set.
+    depth.setMinimumIncrement(0);
+    depth.setIncrement(0.25);
+    depth.setRange(-71, 0);
+    chart.refresh();
+    EXPECT_EQ(depth.increment(), 0.25);
+}
+
+// Profiles that read their points from a table in place: read when drawn,
+// let go when deactivated, the table kept alive by the series that read it.
+TEST_F(ChartFixture, ProfilesReadTheirPointsFromASourceOnlyWhileDrawn)
+{
+    struct Table : ProfileSource {
+        mutable int reads = 0;
+        void appendPoints(std::size_t key, std::vector<QPointF>& out) const override
+        {
+            ++reads;
+            for (int depth = 0; depth <= 35; ++depth)
+                out.emplace_back(double(key) + depth * 0.5, -70 + 2 * depth);
+        }
+    };
+    ChartModel& m = chart.model();
+    m.bottomAxis().setVisible(false);
+    m.leftAxis().setRange(-71, 0);
+    Axis& x = m.addCustomAxis();
+    x.setAutomatic(false);
+    x.setRange(-50, 50);
+    auto table = std::make_shared<Table>();
+    std::weak_ptr<Table> alive = table;
+    ProfileSeries& drawn = m.addProfileSeries(x);
+    ProfileSeries& hidden = m.addProfileSeries(x);
+    drawn.setSource(table, 3);
+    hidden.setSource(table, 4);
+    table.reset();
+    drawn.setActive(true);
+    chart.refresh();
+    chart.refresh();
+    EXPECT_EQ(alive.lock()->reads, 1);  // once for the drawn one, kept while drawn
+
+    m.tips().showDelayMs = 10;
+    const QPointF point = chart.pixelOf(x, drawn.points()[10].x(), drawn.points()[10].y());
+    QTest::mouseMove(&chart, point.toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!chart.tipText().isEmpty(), 200);
+    EXPECT_EQ(chart.tipText(), QStringLiteral("8 -50"));
+    EXPECT_EQ(alive.lock()->reads, 1);
+
+    // Hidden and shown again: read anew.
+    drawn.setActive(false);
+    drawn.setActive(true);
+    chart.refresh();
+    EXPECT_EQ(alive.lock()->reads, 2);
+    ASSERT_EQ(hidden.points().size(), 36u);
+    EXPECT_EQ(hidden.points().front(), QPointF(4, -70));
+
+    // A point added by hand keeps what was read and leaves the source.
+    hidden.addPoint(9, 1);
+    EXPECT_EQ(hidden.points().size(), 37u);
+
+    m.removeProfileSeries();
+    EXPECT_TRUE(alive.expired());
 }
 
 } // namespace

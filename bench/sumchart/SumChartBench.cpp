@@ -1,0 +1,284 @@
+// The displacement window against a running sample server (run.sh starts one
+// on the five-year installation):
+//
+// - opening the window (its two fills of the base-date list) and opening the
+//   list's drop-down;
+// - the load of one year, from "데이터 보기" until the profiles exist and the
+//   grid has painted, beside the data layer's fetch of the same period
+//   statement alone (runs interleaved, medians), and the peak growth of the
+//   process's resident memory during the load;
+// - ten loads in a row (resident memory after the first and the tenth), and
+//   the load of all five years;
+// - selecting every reading time of a week in mode X,Y, changing the axis
+//   mode after the year's load, and saving the year's table as .xls and
+//   .xlsx.
+//
+//   bench_sumchart --address 127.0.0.1 [--days 365] [--runs 3]
+//
+// Prints one line per figure, the statements and the period, so that another
+// client can fetch the same rows ("sql:", "base:", "period:").
+
+#include "platform/chart/Chart.h"
+#include "platform/core/Prompts.h"
+#include "platform/data/DataLayer.h"
+#include "platform/registry/Registry.h"
+#include "platform/widgets/DataGrid.h"
+#include "common/IniFile.h"
+#include "site/Site.h"
+#include "sumchart/SumChart.h"
+#include "support/ProcessMemory.h"
+#include "support/SiteConnect.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <vector>
+
+using velmora::test::resetPeak;
+using velmora::test::statusBytes;
+
+namespace {
+
+class BenchPrompts : public velmora::Prompts {
+public:
+    std::deque<QString> answers;
+    void message(const QString& text) override
+    {
+        if (text != QStringLiteral("엑셀 파일로 저장했습니다."))
+            std::printf("message: %s\n", qPrintable(text));
+    }
+    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
+    int exec(QDialog&) override { return 0; }
+    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override
+    {
+        if (answers.empty())
+            return std::nullopt;
+        const QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
+};
+
+double timeMs(const std::function<void()>& f)
+{
+    QElapsedTimer clock;
+    clock.start();
+    f();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double mb(long long bytes)
+{
+    return double(bytes) / 1e6;
+}
+
+// Presses "데이터 보기" and waits until the grid and the chart have painted.
+double loadMs(TFSumChartView* w)
+{
+    return timeMs([&] {
+        w->Button6->click();
+        w->DBGridEh2->viewport()->repaint();
+        w->Chart1->refresh();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"days", "days of the period of the timed load, ending today", "days", "365"});
+    p.addOption({"runs", "timed loads and fetches", "runs", "3"});
+    p.process(app);
+    const int runs = std::max(1, p.value("runs").toInt());
+
+    auto* prompts = new BenchPrompts;
+    velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
+    QTemporaryDir settings;
+    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
+    velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
+
+    velmora::Site site;
+    velmora::test::connectSite(site, p.value("address"));
+
+    // Opening: creation and showing, each filling the base-date list.
+    TFSumChartView* w = nullptr;
+    const double openMs = timeMs([&] {
+        w = new TFSumChartView(site, nullptr);
+        w->create();
+    });
+    w->resize(1000, 800);
+    app.processEvents();
+    std::printf("open: %.0f ms, base-date list %d entries\n", openMs, w->ComboBox1->count());
+    // The list opens on the chosen entry; one in the middle of the five years.
+    w->ComboBox1->setCurrentIndex(w->ComboBox1->count() / 2);
+    std::vector<double> dropDown;
+    bool shown = true;
+    for (int r = 0; r < runs; ++r) {
+        dropDown.push_back(timeMs([&] {
+            w->ComboBox1->showPopup();
+            w->ComboBox1->view()->viewport()->repaint();
+            app.processEvents();
+        }));
+        shown = shown && w->ComboBox1->view()->isVisible()
+            && w->ComboBox1->view()->indexAt(QPoint(4, 4)).isValid();
+        w->ComboBox1->hidePopup();
+        app.processEvents();
+    }
+    std::printf("drop-down: %.1f ms (median of %d)%s\n", median(dropDown), runs, shown ? "" : ", NOT SHOWN");
+
+    // The period: `days` days ending today, pickers as the user sets them.
+    w->DateTimePicker2->setDate(QDate::currentDate());
+    w->DateTimePicker1->setDate(QDate::currentDate().addDays(1 - p.value("days").toInt()));
+
+    std::vector<double> loads, fetches;
+    std::vector<long long> growth;
+    long long residentAfterFirst = 0;
+    int rows = 0;
+    for (int r = 0; r < runs; ++r) {
+        const long long before = statusBytes("VmRSS");
+        resetPeak();
+        loads.push_back(loadMs(w));
+        growth.push_back(statusBytes("VmHWM") - before);
+        if (r == 0) {
+            residentAfterFirst = statusBytes("VmRSS");
+            std::printf("sql: %s\n", qPrintable(w->Data_Qry->sql()));
+            std::printf("basesql: %s\n", qPrintable(w->InitQry->sql()));
+            std::printf("base: %s\n", qPrintable(w->BaseDate));
+            std::printf("period: %s %s\n", qPrintable(w->DateTimePicker1->date().toString(Qt::ISODate)),
+                        qPrintable(w->DateTimePicker2->date().addDays(1).toString(Qt::ISODate)));
+        }
+        rows = w->kbmMemTable1->rowCount();
+
+        // The data layer alone: the same statement and period on a query of its own.
+        velmora::data::Query q;
+        q.setConnection(site.DBConnection);
+        q.setSql(w->Data_Qry->sql());
+        q.setParam(QStringLiteral("StDateA"), velmora::data::ParamType::DateTime,
+                   QDateTime(w->DateTimePicker1->date(), QTime(0, 0)));
+        q.setParam(QStringLiteral("EdDateA"), velmora::data::ParamType::DateTime,
+                   QDateTime(w->DateTimePicker2->date().addDays(1), QTime(0, 0)));
+        fetches.push_back(timeMs([&] { q.open(); }));
+    }
+    const int sensors = w->kbmMemTable1->columnCount() - 1;
+    const double budget = 3.0 * rows * sensors * 8.0;
+    std::printf("load: %.0f ms (median of %d), %d rows x %d sensors, %zu profiles\n", median(loads), runs, rows,
+                sensors, w->XSeries.size() + w->YSeries.size());
+    std::printf("fetch alone: %.0f ms (median of %d)\n", median(fetches), runs);
+    std::printf("load / fetch: %.2f\n", median(loads) / median(fetches));
+    std::printf("peak growth: first load %.1f MB, reloads up to %.1f MB (budget 3 x rows x sensors x 8 = %.1f MB)\n",
+                mb(growth.front()), mb(growth.size() > 1 ? *std::max_element(growth.begin() + 1, growth.end()) : 0),
+                budget / 1e6);
+
+    // Ten loads in a row.
+    for (int r = runs; r < 10; ++r)
+        loadMs(w);
+    const long long residentAfterTenth = statusBytes("VmRSS");
+    std::printf("resident after load 1: %.1f MB, after load 10: %.1f MB (ratio %.3f)\n", mb(residentAfterFirst),
+                mb(residentAfterTenth), double(residentAfterTenth) / double(residentAfterFirst));
+
+    // The axis mode changed after the year's load: the walk over every row,
+    // with none selected and with three, and the chart drawn.
+    const auto modeChange = [&] {
+        std::vector<double> times;
+        QRadioButton* modes[] = {w->RzRadioButton9, w->RzRadioButton5, w->RzRadioButton4};
+        for (int r = 0; r < runs; ++r)
+            for (QRadioButton* mode : modes)
+                times.push_back(timeMs([&] {
+                    mode->click();
+                    w->Chart1->refresh();
+                    w->Chart1->repaint();
+                }));
+        return median(times);
+    };
+    const double noneSelected = modeChange();
+    QItemSelectionModel* selection = w->DBGridEh2->selectionModel();
+    for (int row : {rows / 4, rows / 2, rows - 1})
+        selection->setCurrentIndex(w->DBGridEh2->resultModel()->index(row, 1),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const double threeSelected = modeChange();
+    std::printf("axis mode change after the year's load: %.1f ms with no row selected, %.1f ms with three "
+                "(median of %d)\n", noneSelected, threeSelected, 3 * runs);
+
+    // The year's table to Excel.
+    for (const char* suffix : {"xls", "xlsx"}) {
+        std::vector<double> times;
+        qint64 bytes = 0;
+        for (int r = 0; r < runs; ++r) {
+            // A fresh window workbook each time: the table's one sheet.
+            w->Dataset2Excel1 = velmora::workbook::Workbook();
+            const QString file = settings.filePath(QStringLiteral("year.%1").arg(QString::fromLatin1(suffix)));
+            prompts->answers.push_back(file);
+            times.push_back(timeMs([&] { w->RzButton2->click(); }));
+            bytes = QFileInfo(file).size();
+            QFile::remove(file);
+        }
+        std::printf("excel %s of the year: %.0f ms (median of %d), %.1f MB\n", suffix, median(times), runs,
+                    double(bytes) / 1e6);
+    }
+
+    // A week in mode X,Y: every reading time selected at once (Ctrl+A) and
+    // drawn, 2 profiles each.
+    {
+        w->DateTimePicker2->setDate(QDate::currentDate());
+        w->DateTimePicker1->setDate(QDate::currentDate().addDays(-7));
+        loadMs(w);
+        w->RzRadioButton9->click();
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            w->DBGridEh2->clearSelection();
+            w->RzRadioButton4->click();
+            w->RzRadioButton9->click();
+            w->Chart1->refresh();
+            times.push_back(timeMs([&] {
+                w->DBGridEh2->selectAll();
+                w->Chart1->refresh();
+                w->Chart1->repaint();
+            }));
+        }
+        int shown = 0;
+        for (std::size_t r = 0; r < w->XSeries.size(); ++r)
+            shown += int(w->XSeries[r]->active()) + int(w->YSeries[r]->active());
+        std::printf("select all of a week in mode X,Y: %.0f ms (median of %d), %d rows, %d profiles drawn\n",
+                    median(times), runs, w->kbmMemTable1->rowCount(), shown);
+        w->DBGridEh2->clearSelection();
+        w->RzRadioButton4->click();
+    }
+
+    // Everything the installation holds.
+    w->DateTimePicker1->setDate(QDate::currentDate().addYears(-6));
+    const long long before = statusBytes("VmRSS");
+    resetPeak();
+    const double all = loadMs(w);
+    std::printf("all years: %.0f ms, %d rows, peak growth %.1f MB\n", all, w->kbmMemTable1->rowCount(),
+                mb(statusBytes("VmHWM") - before));
+
+    w->close();
+    delete w;
+    return 0;
+}

@@ -1,0 +1,406 @@
+// What the displacement chart shows and what leaves the window: rows
+// selected in the grid drawn per axis mode, the axis ranges and zoom, the
+// limit bands, print preview and picture export without the bands, and the
+// window's growing Excel workbook. End to end on our hole installation.
+
+#include "SumChartFixture.h"
+
+#include "platform/chart/ChartModel.h"
+#include "platform/registry/Registry.h"
+#include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/SpinEdit.h"
+#include "platform/workbook/ReadBack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QTest>
+
+#include <unistd.h>
+
+using sumchart_test::HoleSite;
+using velmora::chart::ProfileSeries;
+using velmora::test::recorder;
+
+namespace {
+
+class SumChartControls : public sumchart_test::SumChartFixture {
+protected:
+    // A shown window with the four reading times of the start and end day.
+    TFSumChartView* openAndLoad()
+    {
+        area.resize(1300, 950);
+        area.show();
+        connect();
+        TFSumChartView* w = open();
+        load(w, HoleSite::StartDay, HoleSite::EndDay);
+        EXPECT_EQ(w->kbmMemTable1->rowCount(), 4);
+        recorder().clear();
+        return w;
+    }
+
+    // A click on a row of the grid, with Ctrl to add it to the selection or
+    // take it out; row -1 clicks below the last row.
+    static void clickRow(TFSumChartView* w, int row, bool ctrl = false)
+    {
+        auto* grid = w->DBGridEh2;
+        QPoint at(grid->viewport()->width() / 2, grid->viewport()->height() - 4);
+        if (row >= 0) {
+            const QModelIndex index = grid->resultModel()->index(row, 1);
+            grid->scrollTo(index);
+            at = grid->visualRect(index).center();
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, at);
+    }
+
+    // The rows whose profile of this direction is drawn.
+    static std::vector<int> drawn(const std::vector<ProfileSeries*>& profiles)
+    {
+        std::vector<int> rows;
+        for (std::size_t r = 0; r < profiles.size(); ++r)
+            if (profiles[r]->active())
+                rows.push_back(int(r));
+        return rows;
+    }
+
+    static QStringList legend(TFSumChartView* w)
+    {
+        w->Chart1->refresh();
+        return w->Chart1->model().legendTexts();
+    }
+};
+
+const std::vector<int> none;
+
+} // namespace
+
+// Selected rows show their X profile in mode X, their Y profile in mode Y
+// and both in mode X,Y; the legend names each selected time once. The axes,
+// bands and limit controls follow the mode.
+TEST_F(SumChartControls, SelectedRowsAreDrawnPerAxisMode)
+{
+    TFSumChartView* w = openAndLoad();
+    EXPECT_EQ(drawn(w->XSeries), none);
+    EXPECT_EQ(legend(w), QStringList());
+    clickRow(w, 1);
+    clickRow(w, 3, true);
+    const QStringList times{gridColumn(w, 0)[1], gridColumn(w, 0)[3]};
+
+    const struct {
+        QRadioButton* mode;
+        std::vector<int> x, y;
+        bool xOn, yOn;
+        double xEnd, yStart;
+        bool actOnX;
+    } modes[] = {
+        {w->RzRadioButton4, {1, 3}, {}, true, false, 100, 53, true},
+        {w->RzRadioButton5, {}, {1, 3}, false, true, 100, 0, false},
+        {w->RzRadioButton9, {1, 3}, {1, 3}, true, true, 47, 53, true},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode->text().toStdString());
+        m.mode->click();
+        EXPECT_EQ(drawn(w->XSeries), m.x);
+        EXPECT_EQ(drawn(w->YSeries), m.y);
+        EXPECT_EQ(legend(w), times);
+        EXPECT_EQ(w->CustomAxis0->visible(), m.xOn);
+        EXPECT_EQ(w->CustomAxis1->visible(), m.yOn);
+        EXPECT_EQ(w->ChartTool1->active(), m.xOn);
+        EXPECT_EQ(w->ChartTool2->active(), m.yOn);
+        if (m.xOn) {
+            EXPECT_EQ(w->CustomAxis0->endPercent(), m.xEnd);
+        }
+        if (m.yOn) {
+            EXPECT_EQ(w->CustomAxis1->startPercent(), m.yStart);
+        }
+        EXPECT_EQ(w->RzRadioButton1->isChecked(), m.actOnX);
+        EXPECT_EQ(w->RzNumericEdit1->isEnabled(), m.xOn);
+        EXPECT_EQ(w->RzRadioButton2->isEnabled(), m.yOn);
+        EXPECT_EQ(w->RzNumericEdit2->isEnabled(), m.yOn);
+        // The walk leaves the last row current.
+        EXPECT_EQ(w->DBGridEh2->currentIndex().row(), 3);
+    }
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
+// Only the current row is ever hidden by a selection change: rows that leave
+// the selection while another row is current stay drawn until the axis mode
+// is chosen again, which draws exactly the selected rows, or none.
+TEST_F(SumChartControls, RowsLeavingTheSelectionStayUntilTheModeIsChosen)
+{
+    TFSumChartView* w = openAndLoad();
+    clickRow(w, 0);
+    clickRow(w, 2, true);
+    EXPECT_EQ(drawn(w->XSeries), (std::vector<int>{0, 2}));
+    clickRow(w, 3);  // a plain click: the selection is row 3 alone
+    EXPECT_EQ(drawn(w->XSeries), (std::vector<int>{0, 2, 3}));
+
+    w->RzRadioButton9->click();
+    EXPECT_EQ(drawn(w->XSeries), std::vector<int>{3});
+    EXPECT_EQ(drawn(w->YSeries), std::vector<int>{3});
+
+    clickRow(w, 1, true);
+    EXPECT_EQ(drawn(w->YSeries), (std::vector<int>{1, 3}));
+    clickRow(w, 1, true);  // taken out while current: hidden
+    EXPECT_EQ(drawn(w->YSeries), std::vector<int>{3});
+    clickRow(w, 0, true);
+    clickRow(w, -1);  // below the rows: nothing selected, the current row hidden
+    EXPECT_EQ(drawn(w->YSeries), std::vector<int>{0});
+    w->RzRadioButton4->click();
+    EXPECT_EQ(drawn(w->XSeries), none);
+    EXPECT_EQ(drawn(w->YSeries), none);
+    EXPECT_EQ(legend(w), QStringList());
+}
+
+// The depth axis runs to one metre below the spin edit's minimum after the
+// set-up, then to the spin values; "확대" narrows an axis by 5 % a step and
+// never turns it over, "축소" widens it by 5 %; the displacement buttons and
+// spin edits act on the axis whose radio button is checked. An end the axis
+// refuses shows the chart's own error and leaves the axis as it was.
+TEST_F(SumChartControls, AxisRangesAndZoomSteps)
+{
+    TFSumChartView* w = openAndLoad();
+    velmora::chart::Axis& depth = w->Chart1->model().leftAxis();
+    EXPECT_EQ(depth.minimum(), -71.0);
+    EXPECT_EQ(depth.maximum(), 0.0);
+    w->AdvSpinEdit2->setValue(-60.5);
+    EXPECT_EQ(depth.minimum(), -60.5);
+    EXPECT_EQ(depth.maximum(), 0.0);
+
+    const struct {
+        const char* name;
+        QPushButton* in;
+        QPushButton* out;
+        velmora::chart::Axis* axis;
+        QRadioButton* radio;
+    } axes[] = {{"depth", w->Button2, w->Button1, &depth, nullptr},
+                {"X", w->Button4, w->Button3, w->CustomAxis0, w->RzRadioButton1},
+                {"Y", w->Button4, w->Button3, w->CustomAxis1, w->RzRadioButton2}};
+    w->RzRadioButton9->click();
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.name);
+        if (a.radio)
+            a.radio->click();
+        double span = a.axis->maximum() - a.axis->minimum();
+        const double middle = (a.axis->maximum() + a.axis->minimum()) / 2;
+        for (int i = 0; i < 300; ++i) {
+            a.in->click();
+            const double now = a.axis->maximum() - a.axis->minimum();
+            ASSERT_GT(now, 0.0) << i;
+            ASSERT_NEAR(now, span * 0.95, 1e-9 * span) << i;
+            span = now;
+        }
+        EXPECT_NEAR((a.axis->maximum() + a.axis->minimum()) / 2, middle, 1e-9);
+        a.out->click();
+        EXPECT_NEAR(a.axis->maximum() - a.axis->minimum(), span * 1.05, 1e-9 * span);
+    }
+    // The other displacement axis stays; its spin edits set the checked one.
+    w->RzRadioButton2->click();
+    w->AdvSpinEdit3->setValue(20);
+    EXPECT_EQ(w->CustomAxis1->maximum(), 20.0);
+    EXPECT_EQ(w->CustomAxis1->minimum(), -50.0);
+    EXPECT_LT(w->CustomAxis0->maximum() - w->CustomAxis0->minimum(), 1e-3);
+    EXPECT_TRUE(recorder().shown.empty());
+
+    w->AdvSpinEdit1->setValue(-50);
+    w->AdvSpinEdit2->setValue(-10);
+    EXPECT_EQ(recorder().errors(), QStringList{QStringLiteral("Axis Minimum Value must be <= Maximum")});
+    EXPECT_EQ(depth.minimum(), -60.5);
+    EXPECT_EQ(depth.maximum(), -50.0);
+}
+
+// A dragged band edge sets the limit: the start edge moved by less than half
+// a hundredth counts as the end edge (the band snaps back), the start edge
+// dragged past zero gives its size; the band lies at the limit as the edit
+// shows it, the site keeps it unrounded and saves it. "적용" takes both
+// edits, a negative value too.
+TEST_F(SumChartControls, LimitBandsSetTheLimits)
+{
+    TFSumChartView* w = openAndLoad();
+    w->RzRadioButton9->click();
+    const auto stored = [](const char* name) {
+        velmora::registry::Registry reg;
+        reg.openKey(QStringLiteral("\\VelmoraQRTClient"), false);
+        return reg.readFloat(QString::fromLatin1(name));
+    };
+    const struct {
+        double start, end;
+        double limit;
+        const char* shown;
+    } drags[] = {{5.004, -5, 5, "5"}, {-3.217, -5, 3.217, "3.22"}, {5, -7.5, 7.5, "7.5"}, {-5, 5, 5, "5"}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.start);
+        w->RzNumericEdit1->setValue(5);
+        w->RzButton7->click();
+        w->ChartTool1->setStart(d.start);
+        w->ChartTool1->setEnd(d.end);
+        emit w->ChartTool1->resized();
+        EXPECT_EQ(site.VLimitX, d.limit);
+        EXPECT_EQ(stored("VLimitX"), d.limit);
+        EXPECT_EQ(w->RzNumericEdit1->text(), QString::fromLatin1(d.shown));
+        EXPECT_EQ(w->ChartTool1->start(), QString::fromLatin1(d.shown).toDouble());
+        EXPECT_EQ(w->ChartTool1->end(), -QString::fromLatin1(d.shown).toDouble());
+    }
+    w->ChartTool2->setStart(2.5);
+    emit w->ChartTool2->resized();
+    EXPECT_EQ(site.VLimitY, 2.5);
+    EXPECT_EQ(w->ChartTool2->end(), -2.5);
+
+    w->RzNumericEdit1->setText(QStringLiteral("-2.5"));
+    w->RzRadioButton4->click();  // the Y edit disabled: applied all the same
+    w->RzNumericEdit2->setValue(4);
+    w->RzButton7->click();
+    EXPECT_EQ(site.VLimitX, -2.5);
+    EXPECT_EQ(stored("VLimitX"), -2.5);
+    EXPECT_EQ(w->ChartTool1->start(), -2.5);
+    EXPECT_EQ(w->ChartTool1->end(), 2.5);
+    EXPECT_EQ(stored("VLimitY"), 4.0);
+    EXPECT_EQ(w->ChartTool2->start(), 4.0);
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
+// The print preview (the window's own, "그래프 출력") and the picture export
+// show no band; afterwards each band is back exactly when its axis is shown:
+// in mode Y only the Y band.
+TEST_F(SumChartControls, PreviewAndExportLeaveTheBandsOut)
+{
+    TFSumChartView* w = openAndLoad();
+    w->RzRadioButton5->click();
+    clickRow(w, 2);
+    std::vector<std::pair<bool, bool>> bandsWhileUp;
+    const auto record = [&] { bandsWhileUp.emplace_back(w->ChartTool1->active(), w->ChartTool2->active()); };
+    QImage page;
+    recorder().onPreview = [&](const velmora::PaintPages&) {
+        record();
+        page = w->Chart1->renderImage(QSize(600, 500));
+    };
+    recorder().onChartExport = [&](const velmora::ChartExportRequest&) { record(); };
+    const QString picture = settings.filePath(QStringLiteral("chart.png"));
+    recorder().exportAnswers.push_back(velmora::ChartExportChoice{velmora::ImageFormat::Png, picture, QSize(640, 480)});
+
+    w->Button5->click();
+    EXPECT_FALSE(w->ChartTool1->active());
+    EXPECT_TRUE(w->ChartTool2->active());
+    w->Button7->click();
+    EXPECT_FALSE(w->ChartTool1->active());
+    EXPECT_TRUE(w->ChartTool2->active());
+
+    ASSERT_EQ(recorder().shown.size(), 2u);
+    EXPECT_EQ(recorder().shown[0].kind, velmora::test::Shown::Preview);
+    EXPECT_EQ(recorder().shown[0].text, QStringLiteral("그래프 출력"));
+    EXPECT_EQ(recorder().shown[1].kind, velmora::test::Shown::ChartExport);
+    EXPECT_EQ(bandsWhileUp, (std::vector<std::pair<bool, bool>>{{false, false}, {false, false}}));
+    EXPECT_EQ(QImage(picture).size(), QSize(640, 480));
+    EXPECT_FALSE(page.isNull());
+}
+
+// Each export adds a sheet to the window's workbook and saves all of it:
+// two of one kind are "단순 변위" and "Sheet2", the second file holding both
+// (read back by openpyxl and xlrd), the table's header, every row, dates and
+// "0.###". Nothing loaded: "선택된 항목이 없습니다."; a cancelled dialog adds
+// no sheet.
+TEST_F(SumChartControls, ExportsGrowTheWindowsWorkbook)
+{
+    area.show();
+    TFSumChartView* empty = open();
+    recorder().clear();
+    empty->RzButton2->click();
+    EXPECT_EQ(recorder().messages(), QStringList{QStringLiteral("선택된 항목이 없습니다.")});
+    EXPECT_TRUE(recorder().saveRequests.empty());
+    empty->close();
+
+    TFSumChartView* w = openAndLoad();
+    const QString first = settings.filePath(QStringLiteral("first.xlsx"));
+    const QString second = settings.filePath(QStringLiteral("second.XLS"));
+    recorder().saveAnswers = {first, std::nullopt, second};
+    w->RzButton2->click();
+    w->RzButton2->click();  // cancelled
+    w->RzButton2->click();
+    EXPECT_EQ(recorder().messages(), QStringList(2, QStringLiteral("엑셀 파일로 저장했습니다.")));
+    ASSERT_EQ(recorder().saveRequests.size(), 3u);
+    EXPECT_EQ(recorder().saveRequests[0].defaultSuffix, QStringLiteral("XLS"));
+    EXPECT_EQ(recorder().saveRequests[0].filter, QStringLiteral("엑셀파일(*.XLS);;모든파일(*.*)"));
+
+    const QJsonArray one = velmora::test::readBack(first);
+    EXPECT_EQ(velmora::test::sheetNames(one), QStringList{QStringLiteral("단순 변위")});
+    const QJsonArray two = velmora::test::readBack(second);
+    ASSERT_EQ(velmora::test::sheetNames(two), (QStringList{QStringLiteral("단순 변위"), QStringLiteral("Sheet2")}));
+    for (const QJsonArray& book : {one, two}) {
+        const QJsonObject sheet = book.at(0).toObject();
+        EXPECT_EQ(sheet.value(QStringLiteral("dataRows")).toInt(), 4);
+        const QStringList header = velmora::test::strings(sheet.value(QStringLiteral("header")).toArray());
+        ASSERT_EQ(header.size(), HoleSite::Sensors + 1);
+        EXPECT_EQ(header[0], QStringLiteral("날짜"));
+        EXPECT_EQ(header[4], HoleSite::sensorName(3));
+        const QJsonArray date = velmora::test::cell(sheet, 0, 0);
+        EXPECT_EQ(date.at(1).toString(), QStringLiteral("d"));
+        EXPECT_TRUE(date.at(0).toString().startsWith(QStringLiteral("2026-03-10T00:00"))) << date.at(0).toString().toStdString();
+        const QJsonArray value = velmora::test::cell(sheet, 2, 1);
+        EXPECT_EQ(value.at(1).toString(), QStringLiteral("n"));
+        EXPECT_NEAR(value.at(0).toDouble(), w->kbmMemTable1->columns[1].floats[2], 1e-12);
+        EXPECT_EQ(value.at(2).toString(), QStringLiteral("0.###"));
+    }
+
+    // Cumulative: its own sheet name.
+    w->RzRadioButton7->click();
+    const QString third = settings.filePath(QStringLiteral("third.xls"));
+    recorder().saveAnswers = {third};
+    w->RzButton2->click();
+    EXPECT_EQ(velmora::test::sheetNames(velmora::test::readBack(third)),
+              (QStringList{QStringLiteral("단순 변위"), QStringLiteral("Sheet2"), QStringLiteral("누적 변위")}));
+}
+
+// A save that fails shows the error with the system's words instead of the
+// confirmation, and what stood at that name stays as it was; the sheet stays
+// in the window's workbook, so the next file holds it too.
+TEST_F(SumChartControls, AFailedSaveSaysWhyAndKeepsTheEarlierFile)
+{
+    TFSumChartView* w = openAndLoad();
+    const QString taken = settings.filePath(QStringLiteral("taken.xls"));
+    ASSERT_TRUE(QDir().mkpath(taken));
+    QFile inside(taken + QStringLiteral("/kept.txt"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("earlier");
+    inside.close();
+    struct Failure {
+        QString file;
+        QString because;
+    };
+    std::vector<Failure> failures{{settings.filePath(QStringLiteral("missing/data.xls")), QStringLiteral("No such file")},
+                                  {taken, QStringLiteral("Is a directory")}};
+    const QString readOnly = settings.filePath(QStringLiteral("readonly.xls"));
+    if (::geteuid() != 0) {  // root may write any file
+        QFile earlier(readOnly);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        earlier.setPermissions(QFile::ReadOwner);
+        failures.push_back({readOnly, QString()});
+    }
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.file.toStdString());
+        recorder().clear();
+        recorder().saveAnswers = {f.file};
+        w->RzButton2->click();
+        EXPECT_TRUE(recorder().messages().isEmpty());
+        ASSERT_EQ(recorder().errors().size(), 1);
+        EXPECT_TRUE(recorder().errors()[0].contains(f.because)) << recorder().errors()[0].toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(settings.filePath(QStringLiteral("missing"))));
+    ASSERT_TRUE(inside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inside.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(taken).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+    if (QFileInfo::exists(readOnly)) {
+        QFile earlier(readOnly);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    }
+
+    recorder().clear();
+    const QString next = settings.filePath(QStringLiteral("next.xls"));
+    recorder().saveAnswers = {next};
+    w->RzButton2->click();
+    EXPECT_EQ(recorder().messages(), QStringList{QStringLiteral("엑셀 파일로 저장했습니다.")});
+    EXPECT_EQ(velmora::test::sheetNames(velmora::test::readBack(next)).size(), int(failures.size()) + 1);
+}

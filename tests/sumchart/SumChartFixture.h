@@ -1,0 +1,114 @@
+#pragma once
+// A displacement window on a site of its own, with the settings (registry
+// and ini file) in a fresh folder, and the steps a user takes in it.
+
+#include "support/QtPrint.h"
+
+#include "HoleSite.h"
+
+#include "common/DateText.h"
+#include "common/IniFile.h"
+#include "platform/chart/Chart.h"
+#include "platform/data/DataLayer.h"
+#include "platform/registry/Registry.h"
+#include "platform/widgets/DataGrid.h"
+#include "site/Site.h"
+#include "sumchart/SumChart.h"
+#include "support/RecordingPrompts.h"
+#include "support/SampleServer.h"
+#include "support/SiteConnect.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace sumchart_test {
+
+class SumChartFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        velmora::test::recorder().clear();
+        velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
+        velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
+        // As after an earlier window of this run; the first opening of a run
+        // is a case of its own.
+        velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
+        site.VLimitX = 5.0;
+        site.VLimitY = 5.0;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        velmora::registry::Registry::setFileLocation(QString());
+        velmora::IniFile::setFileLocation(QString());
+    }
+
+    // Serves the installation (as changed so far) and connects the site.
+    void connect()
+    {
+        velmora::test::connectSite(site, hole.serve().address());
+    }
+
+    TFSumChartView* open()
+    {
+        auto* w = new TFSumChartView(site, &area);
+        w->create();
+        return w;
+    }
+
+    // The base date as stored in the ini file (null when the key is missing).
+    static QString storedBaseDate()
+    {
+        velmora::IniFile ini;
+        if (!ini.valueExists(QStringLiteral("BaseDATE"), QStringLiteral("DATE0")))
+            return QString();
+        return ini.readString(QStringLiteral("BaseDATE"), QStringLiteral("DATE0"), QString());
+    }
+    static void storeBaseDate(const QString& text)
+    {
+        velmora::IniFile().writeString(QStringLiteral("BaseDATE"), QStringLiteral("DATE0"), text);
+    }
+
+    // Picks an entry of the base-date list as the user does.
+    static void pickBaseDate(TFSumChartView* w, const QString& text)
+    {
+        const int at = w->ComboBox1->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        w->ComboBox1->setCurrentIndex(at);
+        emit w->ComboBox1->activated(at);
+    }
+
+    // Chooses the period and presses "데이터 보기".
+    static void load(TFSumChartView* w, const char* start, const char* end)
+    {
+        w->DateTimePicker1->setDate(QDate::fromString(QString::fromLatin1(start), Qt::ISODate));
+        w->DateTimePicker2->setDate(QDate::fromString(QString::fromLatin1(end), Qt::ISODate));
+        w->Button6->click();
+    }
+
+    // The texts of one column of the result grid.
+    static QStringList gridColumn(TFSumChartView* w, int field)
+    {
+        QStringList out;
+        auto* m = w->DBGridEh2->resultModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->cellText(r, field);
+        return out;
+    }
+
+    HoleSite hole;
+    QTemporaryDir settings;
+    // What the main window would share with the window, and its MDI area
+    // (which takes the windows with it, before the site goes).
+    velmora::Site site;
+    QMdiArea area;
+};
+
+} // namespace sumchart_test
