@@ -264,7 +264,7 @@ const ResultSet* TimeSeries::source(int& xColumn, int& yColumn, std::uint64_t& g
     return &result;
 }
 
-const SeriesIndex* TimeSeries::index() const
+bool TimeSeries::indexStale() const
 {
     int x = -1;
     int y = -1;
@@ -274,20 +274,28 @@ const SeriesIndex* TimeSeries::index() const
         result->columns[std::size_t(x)].type != FieldType::DateTime ||
         result->columns[std::size_t(y)].type != FieldType::Float) {
         index_.reset();
-        return nullptr;
+        return false;
     }
-    if (index_ && index_->result == result && index_->xColumn == x && index_->yColumn == y &&
-        index_->generation == generation)
-        return index_.get();
+    return !(index_ && index_->result == result && index_->xColumn == x && index_->yColumn == y &&
+             index_->generation == generation);
+}
+
+std::unique_ptr<SeriesIndex> TimeSeries::startIndex() const
+{
     auto fresh = std::make_unique<SeriesIndex>();
-    fresh->result = result;
-    fresh->xColumn = x;
-    fresh->yColumn = y;
-    fresh->generation = generation;
-    fresh->order = model_->timeOrder(*result, x, generation);
-    fresh->readings = std::make_unique<Readings>(*result, y, *fresh->order);
-    fresh->pyramid = std::make_unique<MinMaxPyramid>(*fresh->readings);
-    index_ = std::move(fresh);
+    fresh->result = source(fresh->xColumn, fresh->yColumn, fresh->generation);
+    fresh->order = model_->timeOrder(*fresh->result, fresh->xColumn, fresh->generation);
+    fresh->readings = std::make_unique<Readings>(*fresh->result, fresh->yColumn, *fresh->order);
+    return fresh;
+}
+
+const SeriesIndex* TimeSeries::index() const
+{
+    if (indexStale()) {
+        auto fresh = startIndex();
+        fresh->pyramid = std::make_unique<MinMaxPyramid>(*fresh->readings);
+        index_ = std::move(fresh);
+    }
     return index_.get();
 }
 
@@ -572,6 +580,25 @@ QStringList ChartModel::legendTexts() const
     for (const LegendEntry& e : entries_)
         texts << e.text;
     return texts;
+}
+
+void ChartModel::buildIndexes()
+{
+    // The time orders are shared through the model: made here, one after
+    // the other; the pyramids, which read every reading, side by side.
+    std::vector<TimeSeries*> stale;
+    std::vector<std::unique_ptr<SeriesIndex>> fresh;
+    for (const auto& t : time_)
+        if (t->active() && t->indexStale()) {
+            stale.push_back(t.get());
+            fresh.push_back(t->startIndex());
+        }
+    std::vector<SeriesIndex*> building;
+    for (const auto& f : fresh)
+        building.push_back(f.get());
+    buildPyramids(building);
+    for (std::size_t i = 0; i < stale.size(); ++i)
+        stale[i]->index_ = std::move(fresh[i]);
 }
 
 std::shared_ptr<TimeOrder> ChartModel::timeOrder(const ResultSet& result, int column, std::uint64_t generation)

@@ -18,6 +18,8 @@
 // change many things in a row at no cost.
 //
 // Threads: the user-interface thread only, like everything of the windows.
+// (A drawing shares its own work out over the processor's cores and waits
+// for it; nothing of that shows outside the layer.)
 
 #include "platform/core/Error.h"
 #include "platform/data/DataLayer.h"
@@ -250,6 +252,12 @@ private:
     // The index structures for the bound result as it is now; nullptr when
     // nothing drawable is bound.
     const SeriesIndex* index() const;
+    // True when something drawable is bound and the index was built from
+    // something else (or not yet); the index is dropped when nothing
+    // drawable is bound.
+    bool indexStale() const;
+    // A new index of the bound result, all but its pyramid.
+    std::unique_ptr<SeriesIndex> startIndex() const;
 
     QPointer<velmora::data::Query> query_;
     QString xField_;
@@ -522,6 +530,8 @@ private:
     };
 
     void touch(bool legend = false);
+    // Builds the missing indexes of the active time series, several at once.
+    void buildIndexes();
     // The time order of a result's column, shared by the series drawn from it.
     std::shared_ptr<TimeOrder> timeOrder(const velmora::data::ResultSet& result, int column,
                                          std::uint64_t generation);

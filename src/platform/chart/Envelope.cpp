@@ -3,6 +3,7 @@
 
 #include "platform/chart/Envelope.h"
 
+#include "platform/chart/Parallel.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 
@@ -17,10 +18,20 @@ double keyOfStamp(std::int64_t stamp)
 }
 
 namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
 std::int64_t stampAtOrAfter(double key)
 {
     return std::int64_t(std::ceil((key - velmora::unixEpochDaySerial) * double(velmora::msPerDay)));
 }
+
+void prefetch(const void* address)
+{
+    __builtin_prefetch(address);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -33,16 +44,19 @@ TimeOrder::TimeOrder(const ResultSet& result, int column)
     stamps_ = c.stamps.data();
     const std::vector<std::uint32_t>& order = result.order;
     bool inOrder = true;
+    bool direct = true;
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint32_t r = order[i];
         if (c.nulls[r] || (i > 0 && c.stamps[r] < c.stamps[order[i - 1]])) {
             inOrder = false;
             break;
         }
+        direct = direct && r == i;
     }
     if (inOrder) {
         rows_ = order.data();
         count_ = order.size();
+        direct_ = direct;
         return;
     }
     for (const std::uint32_t r : order)
@@ -61,7 +75,7 @@ std::size_t TimeOrder::lowerBound(std::int64_t stamp, std::size_t from) const
     std::size_t hi = count_;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (stamps_[rows_[mid]] < stamp)
+        if (this->stamp(mid) < stamp)
             lo = mid + 1;
         else
             hi = mid;
@@ -78,51 +92,131 @@ Readings::Readings(const ResultSet& result, int column, const TimeOrder& order)
 
 // ---------------------------------------------------------------------------
 
+bool Flags::any(std::size_t from, std::size_t to) const
+{
+    if (from >= to)
+        return false;
+    const std::size_t first = from / 64;
+    const std::size_t last = (to - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t(0) << (from % 64);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (to - 1) % 64);
+    if (first == last)
+        return words_[first] & head & tail;
+    if (words_[first] & head || words_[last] & tail)
+        return true;
+    for (std::size_t w = first + 1; w < last; ++w)
+        if (words_[w])
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
 MinMaxPyramid::MinMaxPyramid(const Readings& readings) : readings_(readings)
 {
     // Level 0 summarises blocks of points; each further level blocks of the
-    // level below, until one level has at most fanOut entries.
-    std::size_t below = readings.size();
-    int level = -1;
-    while (below > fanOut) {
-        Level next;
-        const std::size_t n = (below + fanOut - 1) / fanOut;
-        next.min.resize(n);
-        next.max.resize(n);
-        next.hasNull.resize(n);
-        for (std::size_t b = 0; b < n; ++b) {
-            const Span s = scan(level, b * fanOut, std::min(below, (b + 1) * fanOut));
-            next.min[b] = s.min;
-            next.max[b] = s.max;
-            next.hasNull[b] = s.hasNull;
+    // level below, until one level has at most fanOut entries. A NaN that is
+    // not flagged null counts as a null.
+    const std::size_t n = readings.size();
+    if (n > fanOut) {
+        Level first;
+        const std::size_t blocks = (n + fanOut - 1) / fanOut;
+        first.extents.resize(blocks);
+        auto markNull = [&](std::size_t b) {
+            if (first.nulls.empty())
+                first.nulls.resize(blocks);
+            first.nulls.set(b);
+        };
+        if (readings.direct()) {
+            // Stored in time order: read the values and null flags straight,
+            // a block at a time; a block without nulls in a plain loop.
+            const double* v = readings.values();
+            auto isNull = readings.nulls().begin();
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t from = b * fanOut;
+                const std::size_t to = std::min(n, from + fanOut);
+                bool nulls = false;
+                for (std::size_t i = from; i < to; ++i, ++isNull)
+                    nulls = nulls || *isNull;
+                Extent e{infinity, -infinity};
+                if (!nulls) {
+                    bool nans = false;
+                    for (std::size_t i = from; i < to; ++i) {
+                        e.min = v[i] < e.min ? v[i] : e.min;
+                        e.max = v[i] > e.max ? v[i] : e.max;
+                        nans = nans || v[i] != v[i];
+                    }
+                    nulls = nans;
+                }
+                if (nulls) {
+                    const Span s = scanReadings(from, to);
+                    e = {s.min, s.max};
+                    markNull(b);
+                }
+                first.extents[b] = e;
+            }
+        } else {
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const Span s = scanReadings(b * fanOut, std::min(n, (b + 1) * fanOut));
+                first.extents[b] = {s.min, s.max};
+                if (s.hasNull)
+                    markNull(b);
+            }
         }
-        levels_.push_back(std::move(next));
-        below = n;
-        ++level;
+        anyNull_ = !first.nulls.empty();
+        levels_.push_back(std::move(first));
+        while (levels_.back().extents.size() > fanOut) {
+            const Level& below = levels_.back();
+            const std::size_t count = below.extents.size();
+            Level next;
+            const std::size_t blocks = (count + fanOut - 1) / fanOut;
+            next.extents.resize(blocks);
+            if (anyNull_)
+                next.nulls.resize(blocks);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const Span s = scanLevel(below, b * fanOut, std::min(count, (b + 1) * fanOut));
+                next.extents[b] = {s.min, s.max};
+                if (s.hasNull)
+                    next.nulls.set(b);
+            }
+            levels_.push_back(std::move(next));
+        }
+        all_ = scanLevel(levels_.back(), 0, levels_.back().extents.size());
+    } else {
+        all_ = scanReadings(0, n);
+        anyNull_ = all_.hasNull;
     }
 }
 
-Span MinMaxPyramid::scan(int level, std::size_t from, std::size_t to) const
+Span MinMaxPyramid::scanReadings(std::size_t from, std::size_t to) const
 {
     Span s;
-    if (level < 0) {
-        for (std::size_t i = from; i < to; ++i) {
-            const double v = readings_.value(i);
-            if (std::isnan(v))
-                s.hasNull = true;
-            else
-                s.add(v);
-        }
+    if (readings_.direct() && !levels_.empty() &&
+        (!anyNull_ || !levels_[0].nulls.any(from / fanOut, (to + fanOut - 1) / fanOut))) {
+        const double* v = readings_.values();
+        for (std::size_t i = from; i < to; ++i)
+            s.add(v[i]);
         return s;
     }
-    const Level& l = levels_[std::size_t(level)];
     for (std::size_t i = from; i < to; ++i) {
-        if (l.min[i] < s.min)
-            s.min = l.min[i];
-        if (l.max[i] > s.max)
-            s.max = l.max[i];
-        s.hasNull = s.hasNull || l.hasNull[i];
+        const double v = readings_.value(i);
+        if (std::isnan(v))
+            s.hasNull = true;
+        else
+            s.add(v);
     }
+    return s;
+}
+
+Span MinMaxPyramid::scanLevel(const Level& level, std::size_t from, std::size_t to) const
+{
+    Span s;
+    const Extent* e = level.extents.data();
+    for (std::size_t i = from; i < to; ++i) {
+        s.min = e[i].min < s.min ? e[i].min : s.min;
+        s.max = e[i].max > s.max ? e[i].max : s.max;
+    }
+    s.hasNull = anyNull_ && level.nulls.any(from, to);
     return s;
 }
 
@@ -133,18 +227,21 @@ Span MinMaxPyramid::range(std::size_t from, std::size_t to) const
     Span s;
     int level = -1;
     while (from < to) {
+        auto scan = [&](std::size_t a, std::size_t b) {
+            return level < 0 ? scanReadings(a, b) : scanLevel(levels_[std::size_t(level)], a, b);
+        };
         if (level + 1 >= int(levels_.size()) || to - from < 2 * fanOut) {
-            s.merge(scan(level, from, to));
+            s.merge(scan(from, to));
             break;
         }
         const std::size_t a = (from + fanOut - 1) / fanOut;
         const std::size_t b = to / fanOut;
         if (a >= b) {
-            s.merge(scan(level, from, to));
+            s.merge(scan(from, to));
             break;
         }
-        s.merge(scan(level, from, a * fanOut));
-        s.merge(scan(level, b * fanOut, to));
+        s.merge(scan(from, a * fanOut));
+        s.merge(scan(b * fanOut, to));
         from = a;
         to = b;
         ++level;
@@ -152,11 +249,61 @@ Span MinMaxPyramid::range(std::size_t from, std::size_t to) const
     return s;
 }
 
+std::size_t MinMaxPyramid::firstNull(std::size_t from, std::size_t to) const
+{
+    if (!anyNull_)
+        return to;
+    std::size_t i = from;
+    while (i < to) {
+        if (levels_.empty() || i % fanOut != 0 || i + fanOut > to) {
+            if (std::isnan(readings_.value(i)))
+                return i;
+            ++i;
+            continue;
+        }
+        // At the start of a whole block: skip the largest block without
+        // nulls that starts here and fits, or look inside a block with one.
+        std::size_t size = fanOut;
+        std::size_t level = 0;
+        if (levels_[0].nulls.test(i / fanOut)) {
+            for (const std::size_t end = i + fanOut; i < end; ++i)
+                if (std::isnan(readings_.value(i)))
+                    return i;
+            continue;
+        }
+        while (level + 1 < levels_.size() && i % (size * fanOut) == 0 && i + size * fanOut <= to &&
+               !levels_[level + 1].nulls.test(i / (size * fanOut))) {
+            size *= fanOut;
+            ++level;
+        }
+        i += size;
+    }
+    return to;
+}
+
+void MinMaxPyramid::prefetch(std::size_t position, int depth) const
+{
+    // A run starting or ending at `position` reads the block around it at
+    // each level it passes.
+    std::size_t block = position / fanOut * fanOut;
+    if (readings_.direct()) {
+        const double* v = readings_.values() + block;
+        velmora::chart::prefetch(v);
+        velmora::chart::prefetch(v + fanOut - 1);
+    }
+    for (int l = 0; l < depth && l < int(levels_.size()); ++l) {
+        block = block / fanOut / fanOut * fanOut;
+        const Extent* e = levels_[std::size_t(l)].extents.data() + block;
+        for (std::size_t k = 0; k < fanOut; k += 4)
+            velmora::chart::prefetch(e + k);
+    }
+}
+
 std::size_t MinMaxPyramid::bytes() const
 {
     std::size_t n = 0;
     for (const Level& l : levels_)
-        n += l.min.capacity() * sizeof(double) * 2 + l.hasNull.capacity() / 8;
+        n += l.extents.capacity() * sizeof(Extent) + l.nulls.bytes();
     return n;
 }
 
@@ -173,41 +320,115 @@ void ColumnBounds::find(const TimeOrder& order, const PixelMap& map)
     }
 }
 
-namespace {
-// A pixel range on one column's vertical line; empty until something is added.
-struct Bar {
-    double x = 0;
-    double top = std::numeric_limits<double>::infinity();
-    double bottom = -std::numeric_limits<double>::infinity();
-    void add(double y)
-    {
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+void EnvelopeBuilder::summarise(const Readings& readings, const MinMaxPyramid& pyramid, const ColumnBounds& bounds)
+{
+    const auto& at = bounds.at;
+    const std::size_t n = at.size() - 1;
+    columns_.resize(n);
+    // How many levels above the readings a column's range reads: the
+    // pyramid's blocks around each column boundary are fetched a few columns
+    // ahead, so that the processor waits for memory once, not at each level.
+    int depth = 0;
+    for (std::size_t width = (at.back() - at.front()) / std::max<std::size_t>(1, n); width >= 2 * MinMaxPyramid::fanOut;
+         width /= MinMaxPyramid::fanOut)
+        ++depth;
+    constexpr std::size_t ahead = 8;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j + ahead < at.size())
+            pyramid.prefetch(at[j + ahead], depth);
+        Column& c = columns_[j];
+        c.from = at[j];
+        c.count = at[j + 1] - at[j];
+        if (c.count == 0)
+            continue;
+        c.first = readings.value(c.from);
+        c.last = readings.value(c.from + c.count - 1);
+        c.span = pyramid.range(c.from, c.from + c.count);
     }
-    bool empty() const { return !(top <= bottom); }
-};
-} // namespace
+}
 
-void buildEnvelope(const Readings& readings, const MinMaxPyramid& pyramid, const TimeOrder& order,
-                   const ColumnBounds& bounds, const PixelMap& map, int pointHeight, EnvelopeLines& out)
+void EnvelopeBuilder::addInk(int left, int right, double top, double bottom, EnvelopeDrawing& out)
+{
+    const int from = std::max(left, inkLeft_);
+    const int to = std::min(right, inkLeft_ + int(ink_.size()));
+    for (int x = from; x < to; ++x) {
+        Ink& k = ink_[std::size_t(x - inkLeft_)];
+        if (!(k.top <= k.bottom)) {
+            k = {top, bottom};
+        } else if (top <= k.bottom && bottom >= k.top) {
+            k.top = std::min(k.top, top);
+            k.bottom = std::max(k.bottom, bottom);
+        } else {
+            out.bars.emplace_back(x, top, 1, bottom - top);  // apart from the column's ink: on its own
+        }
+    }
+}
+
+void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyramid, const TimeOrder& order,
+                            const ColumnBounds& bounds, const PixelMap& map, const EnvelopeSizes& sizes,
+                            EnvelopeDrawing& out)
 {
     out.clear();
-    const std::size_t count = readings.size();
+    summarise(readings, pyramid, bounds);
     const auto& at = bounds.at;
-    const double half = pointHeight / 2.0;
+    const double pen = sizes.lineWidth;
+    const bool points = sizes.points();
+    // Bars on whole pixels go through the ink of their pixel columns.
+    const int reach = int(std::ceil(std::max<double>(pen, sizes.pointWidth + 1) / 2)) + 1;
+    inkLeft_ = int(std::floor(map.left)) - ColumnBounds::margin - reach;
+    ink_.assign(std::size_t(map.columns + 2 * (ColumnBounds::margin + reach) + 1), Ink{infinity, -infinity});
+    // A bar `width` wide through x from top to bottom. A column of several
+    // points spans its whole pixel, so its bars may as well sit on whole
+    // pixels (`whole`): their sides then need no antialiasing.
+    auto bar = [&](double x, double width, double top, double bottom, bool whole) {
+        if (whole) {
+            const int left = int(std::floor(x - width / 2 + 0.5));
+            addInk(left, std::max(left + 1, int(std::floor(x + width / 2 + 0.5))), top, bottom, out);
+        } else {
+            out.bars.emplace_back(x - width / 2, top, width, bottom - top);
+        }
+    };
+    // A stroke of the pen from y0 to y1, square ends.
+    auto stroke = [&](double x, double y0, double y1, bool whole) {
+        bar(x, pen, std::min(y0, y1) - pen / 2, std::max(y0, y1) + pen / 2, whole);
+    };
+
+    // The bar of a column, open while the join to the next column may still
+    // lengthen it: columns without nulls have one (empty at first for a
+    // column of one point: its joins make it), columns with nulls a bar for
+    // each unbroken run, drawn at once.
+    struct OpenBar {
+        bool open = false;
+        bool dense = false;
+        double x = 0;
+        double top = infinity;
+        double bottom = -infinity;
+        double fatTop = infinity;  // the point-wide bar over it (none while fatTop > fatBottom)
+        double fatBottom = -infinity;
+        void add(double y)
+        {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    } open;
+    auto closeBar = [&] {
+        if (!open.open)
+            return;
+        open.open = false;
+        if (open.fatTop <= open.fatBottom)
+            bar(open.x, sizes.pointWidth + 1, open.fatTop, open.fatBottom, true);
+        if (open.top <= open.bottom)
+            stroke(open.x, open.top, open.bottom, open.dense);
+    };
 
     // The column before, as far as a join to the next column needs it.
     struct Previous {
         bool exists = false;
         int column = std::numeric_limits<int>::min() / 2;  // never next to a column
         double x = 0;
-        double last = 0;        // value of its last point (NaN: null)
-        std::size_t bar = 0;    // its bar in `bars`
-        bool split = false;     // its points have nulls: no single bar
+        double last = nan;  // value of its last point (NaN: null)
+        bool open = false;  // its bar is open
     } prev;
-
-    std::vector<Bar> bars;
-    bars.reserve(std::size_t(map.columns + 2 * ColumnBounds::margin));
 
     // The point just before the visible range joins the first visible one.
     if (at.front() > 0) {
@@ -215,98 +436,95 @@ void buildEnvelope(const Readings& readings, const MinMaxPyramid& pyramid, const
         prev.exists = true;
         prev.x = map.xOf(keyOfStamp(order.stamp(p)));
         prev.last = readings.value(p);
-        bars.push_back(Bar{prev.x});
-        prev.bar = bars.size() - 1;
-        prev.split = true;  // never folded: it lies outside the plot
     }
 
-    for (int j = -ColumnBounds::margin; j < map.columns + ColumnBounds::margin; ++j) {
-        const std::size_t a = at[std::size_t(j + ColumnBounds::margin)];
-        const std::size_t b = at[std::size_t(j + ColumnBounds::margin) + 1];
-        if (a == b)
+    for (std::size_t j = 0; j + 1 < at.size(); ++j) {
+        const Column& c = columns_[j];
+        if (c.count == 0)
             continue;
-        Bar bar;
-        bool split = false;
-        const double first = readings.value(a);
-        const double last = readings.value(b - 1);
-        if (b - a == 1) {
-            bar.x = map.xOf(keyOfStamp(order.stamp(a)));
-            if (pointHeight > 0 && !std::isnan(first))
-                out.points.emplace_back(bar.x, map.yOf(first));
+        const int column = int(j) - ColumnBounds::margin;
+        const bool dense = c.count >= 2;
+        const bool whole = !c.span.hasNull;  // one bar (or, for one point, one place)
+        double x = 0;
+        OpenBar self;
+        if (!dense) {
+            x = map.xOf(keyOfStamp(order.stamp(c.from)));
+            if (points && !std::isnan(c.first))
+                out.points.emplace_back(x, map.yOf(c.first));
         } else {
-            bar.x = map.left + j + 0.5;
-            const Span s = pyramid.range(a, b);
-            if (!s.hasNull) {
-                bar.add(map.yOf(s.max));
-                bar.add(map.yOf(s.min));
+            x = map.left + column + 0.5;
+            if (whole) {
+                self.add(map.yOf(c.span.max));
+                self.add(map.yOf(c.span.min));
             } else {
-                // Each unbroken run of points gets a bar of its own.
-                split = true;
-                Span run;
-                std::size_t runLength = 0;
-                auto flush = [&] {
-                    if (runLength >= 2)
-                        out.line.emplace_back(bar.x, map.yOf(run.max), bar.x, map.yOf(run.min));
-                    run = Span();
-                    runLength = 0;
-                };
-                for (std::size_t i = a; i < b; ++i) {
-                    const double v = readings.value(i);
-                    if (std::isnan(v)) {
-                        flush();
-                    } else {
-                        run.add(v);
-                        ++runLength;
+                // Each unbroken run of two points or more gets a bar of its own.
+                const std::size_t end = c.from + c.count;
+                for (std::size_t run = c.from; run < end;) {
+                    const std::size_t null = pyramid.firstNull(run, end);
+                    if (null - run >= 2) {
+                        const Span s = pyramid.range(run, null);
+                        stroke(x, map.yOf(s.max), map.yOf(s.min), true);
                     }
+                    run = null + 1;
                 }
-                flush();
             }
-            if (pointHeight > 0 && !s.empty())
-                out.fatBars.emplace_back(bar.x, map.yOf(s.max) - half, bar.x, map.yOf(s.min) + half);
+            if (points && !c.span.empty()) {
+                const double half = sizes.pointHeight / 2.0;
+                self.fatTop = map.yOf(c.span.max) - half;
+                self.fatBottom = map.yOf(c.span.min) + half;
+            }
         }
-        bars.push_back(bar);
-        const std::size_t self = bars.size() - 1;
 
-        if (prev.exists && !std::isnan(prev.last) && !std::isnan(first)) {
+        if (prev.exists && !std::isnan(prev.last) && !std::isnan(c.first)) {
             const double from = map.yOf(prev.last);
-            const double to = map.yOf(first);
-            if (prev.column == j - 1) {
+            const double to = map.yOf(c.first);
+            if (prev.column == column - 1) {
                 // Neighbouring columns: each bar reaches the middle of the join.
                 const double mid = (from + to) / 2;
-                if (prev.split)
-                    out.line.emplace_back(prev.x, from, prev.x, mid);
-                else {
-                    bars[prev.bar].add(from);
-                    bars[prev.bar].add(mid);
+                if (prev.open) {
+                    open.add(from);
+                    open.add(mid);
+                } else {
+                    stroke(prev.x, from, mid, true);
                 }
-                if (split)
-                    out.line.emplace_back(bar.x, to, bar.x, mid);
-                else {
-                    bars[self].add(to);
-                    bars[self].add(mid);
+                if (whole) {
+                    self.add(to);
+                    self.add(mid);
+                } else {
+                    stroke(x, to, mid, true);
                 }
             } else {
-                out.line.emplace_back(prev.x, from, bar.x, to);
+                out.segments.emplace_back(prev.x, from, x, to);
             }
         }
-        prev = Previous{true, j, bar.x, last, self, split};
+        closeBar();
+
+        if (whole) {
+            self.open = true;
+            self.dense = dense;
+            self.x = x;
+            open = self;
+        } else if (self.fatTop <= self.fatBottom) {
+            bar(x, sizes.pointWidth + 1, self.fatTop, self.fatBottom, true);
+        }
+        prev = Previous{true, column, x, c.last, whole};
     }
+    closeBar();
+    for (std::size_t i = 0; i < ink_.size(); ++i)
+        if (ink_[i].top <= ink_[i].bottom)
+            out.bars.emplace_back(inkLeft_ + int(i), ink_[i].top, 1, ink_[i].bottom - ink_[i].top);
 
     // The point just after the visible range.
-    if (at.back() < count && prev.exists) {
+    if (at.back() < readings.size() && prev.exists) {
         const std::size_t p = at.back();
         const double v = readings.value(p);
         const double x = map.xOf(keyOfStamp(order.stamp(p)));
         if (!std::isnan(prev.last) && !std::isnan(v))
-            out.line.emplace_back(prev.x, map.yOf(prev.last), x, map.yOf(v));
+            out.segments.emplace_back(prev.x, map.yOf(prev.last), x, map.yOf(v));
     }
-
-    for (const Bar& bar : bars)
-        if (!bar.empty())
-            out.line.emplace_back(bar.x, bar.top, bar.x, bar.bottom);
 }
 
-void buildAllSegments(const Readings& readings, const TimeOrder& order, const PixelMap& map, EnvelopeLines& out)
+void buildAllSegments(const Readings& readings, const TimeOrder& order, const PixelMap& map, EnvelopeDrawing& out)
 {
     out.clear();
     QPointF before;
@@ -319,11 +537,18 @@ void buildAllSegments(const Readings& readings, const TimeOrder& order, const Pi
         }
         const QPointF here(map.xOf(keyOfStamp(order.stamp(i))), map.yOf(v));
         if (joined)
-            out.line.emplace_back(before, here);
+            out.segments.emplace_back(before, here);
         out.points.push_back(here);
         before = here;
         joined = true;
     }
+}
+
+void buildPyramids(const std::vector<SeriesIndex*>& indexes)
+{
+    runSideBySide(indexes.size(), [&](std::size_t i) {
+        indexes[i]->pyramid = std::make_unique<MinMaxPyramid>(*indexes[i]->readings);
+    });
 }
 
 } // namespace velmora::chart

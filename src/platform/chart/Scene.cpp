@@ -3,6 +3,7 @@
 #include "platform/chart/Scene.h"
 
 #include "platform/chart/Envelope.h"
+#include "platform/chart/Parallel.h"
 #include "platform/chart/Points.h"
 #include "platform/core/Stamp.h"
 
@@ -96,7 +97,18 @@ struct Scene::Parts {
     class LegendBox* legend = nullptr;
     bool shapes = false;
     PointSprites sprites;
-    EnvelopeLines scratch;
+    // Working memory of the drawing, kept from frame to frame.
+    struct Drawn {
+        const SeriesIndex* index;
+        std::size_t bounds;  // in `bounds`
+        LineStyle style;
+    };
+    std::vector<Drawn> drawn;               // the time series of a frame, in drawing order
+    std::vector<EnvelopeDrawing> drawings;  // what each draws
+    EnvelopeDrawing scratch;
+    SeriesCanvas canvas;
+    std::vector<std::pair<const TimeOrder*, ColumnBounds>> bounds;  // the first boundsUsed are this frame's
+    std::size_t boundsUsed = 0;
     QRect zoomRect;
     QPoint tipAt;
     QString tipText;
@@ -385,7 +397,8 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
         return;
 
     // Column boundaries once per time column.
-    std::vector<std::pair<const TimeOrder*, ColumnBounds>> bounds;
+    boundsUsed = 0;
+    drawn.clear();
     for (std::size_t i = 0; i < model.time_.size(); ++i) {
         const TimeSeries& series = *model.time_[i];
         if (!series.active())
@@ -394,16 +407,46 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
         if (!index || index->order->size() == 0)
             continue;
         const TimeOrder* order = index->order.get();
-        auto it = std::find_if(bounds.begin(), bounds.end(), [&](const auto& b) { return b.first == order; });
-        if (it == bounds.end()) {
-            bounds.emplace_back(order, ColumnBounds());
-            bounds.back().second.find(*order, map);
-            it = bounds.end() - 1;
+        const auto used = bounds.begin() + std::ptrdiff_t(boundsUsed);
+        auto it = std::find_if(bounds.begin(), used, [&](const auto& b) { return b.first == order; });
+        if (it == used) {
+            if (boundsUsed == bounds.size())
+                bounds.emplace_back();
+            it = bounds.begin() + std::ptrdiff_t(boundsUsed++);
+            it->first = order;
+            it->second.find(*order, map);
         }
-        const LineStyle style = styleOf(series, i);
-        buildEnvelope(*index->readings, *index->pyramid, *order, it->second, map,
-                      style.points ? style.pointHeight : 0, scratch);
-        paintEnvelope(painter, scratch, style, shapes ? nullptr : &sprites);
+        drawn.push_back({index, std::size_t(it - bounds.begin()), styleOf(series, i)});
+    }
+
+    if (drawn.empty())
+        return;
+
+    // The envelopes side by side (each reads only its own series), then
+    // painted one after the other in the series' order.
+    if (drawings.size() < drawn.size())
+        drawings.resize(drawn.size());
+    runSideBySide(drawn.size(), [&](std::size_t k) {
+        thread_local EnvelopeBuilder builder;
+        const Drawn& d = drawn[k];
+        builder.build(*d.index->readings, *d.index->pyramid, *d.index->order, bounds[d.bounds].second, map,
+                      d.style.sizes(), drawings[k]);
+    });
+
+    // On screen the series go through an image of the plot; printers, PDF,
+    // SVG and scaled output get them through the painter.
+    const QPaintDevice* device = painter.device();
+    const bool raster = !shapes && device &&
+                        (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
+                        painter.transform().type() <= QTransform::TxTranslate;
+    if (raster) {
+        canvas.begin(area, device->devicePixelRatioF());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            canvas.paint(drawings[k], drawn[k].style, sprites);
+        canvas.end(painter);
+    } else {
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            paintEnvelope(painter, drawings[k], drawn[k].style, shapes ? nullptr : &sprites);
     }
 }
 
@@ -427,7 +470,7 @@ void Scene::Parts::drawProfiles(QCPPainter& painter)
             }
             const QPointF here(keyAxis->coordToPixel(pt.x()), valueAxis->coordToPixel(pt.y()));
             if (joined)
-                scratch.line.emplace_back(before, here);
+                scratch.segments.emplace_back(before, here);
             scratch.points.push_back(here);
             before = here;
             joined = true;
@@ -567,6 +610,7 @@ QWidget* Scene::widget() const
 void Scene::sync()
 {
     ChartModel& m = d->model;
+    m.buildIndexes();
     d->automaticRanges();
     QCustomPlot* plot = d->plot;
     plot->setBackground(m.background());

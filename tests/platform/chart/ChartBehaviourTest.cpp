@@ -288,6 +288,60 @@ TEST_F(ChartFixture, NullReadingIsAGapNeverADropToZero)
     }
 }
 
+TEST_F(ChartFixture, SeriesOfSeveralResultsAreEachDrawnAtTheirReadings)
+{
+    // Three results (three time columns, as three area tables): dense, dense
+    // from a later start, and sparse; each a flat line at its own level in
+    // its own colour, all drawn in one frame.
+    struct Line {
+        std::size_t rows;
+        std::int64_t stepMs;
+        int startDay;
+        double level;
+        QColor color;
+    };
+    const Line lines[] = {{60000, 600000, 0, -10, Qt::red}, {30000, 600000, 100, 0, Qt::blue}, {40, 86400000, 0, 10, Qt::green}};
+    std::vector<velmora::data::ResultSet> results;
+    for (const Line& l : lines) {
+        velmora::test::ReadingsShape shape;
+        shape.rows = l.rows;
+        shape.stepMs = l.stepMs;
+        shape.start = shape.start.addDays(l.startDay);
+        results.push_back(velmora::test::syntheticReadings(shape));
+        std::fill(results.back().columns[1].floats.begin(), results.back().columns[1].floats.end(), l.level);
+    }
+    ChartModel& m = chart.model();
+    m.leftAxis().setGridVisible(false);
+    m.bottomAxis().setGridVisible(false);
+    std::vector<TimeSeries*> series;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        TimeSeries& s = m.addTimeSeries();
+        s.bind(results[i], 0, 1);
+        s.setColor(lines[i].color);
+        s.setPointsVisible(false);
+        s.setActive(true);
+        series.push_back(&s);
+    }
+    chart.refresh();
+
+    const QImage image = chart.grab().toImage();
+    // The line's own colour, antialiased toward white at most half way.
+    auto inColour = [&](QPoint p, const QColor& c) {
+        const QColor seen = image.pixelColor(p);
+        return std::abs(seen.red() - c.red()) < 128 && std::abs(seen.green() - c.green()) < 128 &&
+               std::abs(seen.blue() - c.blue()) < 128;
+    };
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const TimeSeries& s = *series[i];
+        const QPointF middle = s.point(s.pointCount() / 2);
+        const QPoint at = this->at(middle.x(), lines[i].level);
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+            found = inColour(at + QPoint(0, dy), lines[i].color);
+        EXPECT_TRUE(found) << "line " << i << " at " << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(ChartFixture, TipShowsXAndYOfThePointUnderTheMouseThenHides)
 {
     EXPECT_EQ(chart.model().tips().showDelayMs, 300);
