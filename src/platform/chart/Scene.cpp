@@ -9,6 +9,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::chart {
@@ -39,6 +40,11 @@ public:
     bool multiline = false;
     double increment = 0;
     int minor = 3;
+    // Labels left out at an end of the axis (one that faces a neighbouring
+    // axis too closely), and the range those ends are at.
+    bool hideLowerEndLabel = false;
+    bool hideUpperEndLabel = false;
+    QCPRange range;
 
 protected:
     double getTickStep(const QCPRange& range) override
@@ -52,6 +58,10 @@ protected:
     int getSubTickCount(double) override { return minor; }
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
     {
+        const double near = 1e-9 * std::max(1.0, range.size());
+        if ((hideLowerEndLabel && std::fabs(tick - range.lower) <= near) ||
+            (hideUpperEndLabel && std::fabs(tick - range.upper) <= near))
+            return {};
         if (format.isEmpty())
             return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
         return dayText(tick, format, multiline);
@@ -143,6 +153,7 @@ struct Scene::Parts {
 
     void automaticRanges();
     void applyAxis(const Axis& m, QCPAxis* a);
+    void separateFacingLabels();
     void drawTimeSeries(QCPPainter& painter);
     void drawProfiles(QCPPainter& painter);
     void drawBands(QCPPainter& painter);
@@ -375,6 +386,40 @@ void Scene::Parts::applyAxis(const Axis& m, QCPAxis* a)
     a->setSubTicks(m.minorTickCount() > 0);
     a->setBasePen(QPen(m.lineColor(), 1));
     a->grid()->setVisible(m.gridVisible() && m.visible());
+}
+
+// Custom axes side by side (the displacement chart's X and Y axes at 0-47 %
+// and 53-100 %): where the gap between two of them is narrower than the
+// labels at their facing ends, those two labels would run into each other
+// ("200-200"), so both are left out; every other label stays.
+void Scene::Parts::separateFacingLabels()
+{
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < model.custom_.size(); ++i) {
+        Ticker& t = tickerOf(custom[i]->axis(QCPAxis::atBottom));
+        t.hideLowerEndLabel = t.hideUpperEndLabel = false;
+        t.range = custom[i]->axis(QCPAxis::atBottom)->range();
+        if (model.custom_[i]->visible())
+            shown.push_back(i);
+    }
+    std::sort(shown.begin(), shown.end(),
+              [&](std::size_t a, std::size_t b) { return model.custom_[a]->startPercent() < model.custom_[b]->startPercent(); });
+    const double width = rect->width();
+    for (std::size_t k = 1; k < shown.size(); ++k) {
+        const Axis& left = *model.custom_[shown[k - 1]];
+        const Axis& right = *model.custom_[shown[k]];
+        QCPAxis* leftAxis = custom[shown[k - 1]]->axis(QCPAxis::atBottom);
+        QCPAxis* rightAxis = custom[shown[k]]->axis(QCPAxis::atBottom);
+        const QFontMetrics metrics(leftAxis->tickLabelFont());
+        const QLocale locale = leftAxis->parentPlot()->locale();
+        const int labels = metrics.horizontalAdvance(locale.toString(leftAxis->range().upper)) / 2 +
+                           metrics.horizontalAdvance(locale.toString(rightAxis->range().lower)) / 2;
+        const double gap = (right.startPercent() - left.endPercent()) / 100.0 * width;
+        if (gap < labels + metrics.horizontalAdvance(QLatin1Char(' '))) {
+            tickerOf(leftAxis).hideUpperEndLabel = true;
+            tickerOf(rightAxis).hideLowerEndLabel = true;
+        }
+    }
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -666,6 +711,7 @@ void Scene::sync()
         }
     }
     d->rect->setMinimumMargins(QMargins(0, 0, 0, customMargin));
+    d->separateFacingLabels();
 
     // Legend.
     const int height = plot->viewport().height() - (wantTitle ? QFontMetrics(m.titleFont()).height() + 10 : 0);

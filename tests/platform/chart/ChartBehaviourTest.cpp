@@ -502,6 +502,45 @@ TEST_F(ChartFixture, MinimumIncrementsLeaveRoomBetweenLabels)
     EXPECT_EQ(depth.increment(), 0.25);
 }
 
+// Two custom axes side by side leave out the labels at their facing ends
+// where those would run into each other ("200-200"); far enough apart, every
+// label is drawn.
+TEST_F(ChartFixture, FacingEndsOfAdjacentAxesKeepTheirLabelsApart)
+{
+    ChartModel& m = chart.model();
+    m.bottomAxis().setVisible(false);
+    m.leftAxis().setRange(-71, 0);
+    Axis& x = m.addCustomAxis();
+    Axis& y = m.addCustomAxis();
+    for (Axis* a : {&x, &y}) {
+        a->setAutomatic(false);
+        a->setRange(-200, 200);
+        a->setIncrement(100);
+    }
+    // Whether any label ink (dark text; the grid is light) lies in the gap
+    // between the two axes, around the foot of the plot.
+    auto inkInGap = [&] {
+        chart.refresh();
+        const QImage image = chart.grab().toImage();
+        const QPointF end = chart.pixelOf(x, 200, -71);
+        const QPointF start = chart.pixelOf(y, -200, -71);
+        const int rows = 2 * QFontMetrics(chart.font()).height();
+        int ink = 0;
+        for (int px = int(end.x()) + 2; px < int(start.x()) - 1; ++px)
+            for (int py = std::max(0, int(end.y()) - rows); py < std::min(image.height(), int(end.y()) + rows); ++py)
+                ink += qGray(image.pixel(px, py)) < 128 ? 1 : 0;
+        return ink;
+    };
+    chart.resize(420, 500);
+    x.setPosition(0, 47);
+    y.setPosition(53, 100);
+    EXPECT_EQ(inkInGap(), 0);
+    // Far apart, the end labels are drawn (and reach into the gap).
+    x.setPosition(0, 35);
+    y.setPosition(65, 100);
+    EXPECT_GT(inkInGap(), 0);
+}
+
 // Profiles that read their points from a table in place: read when drawn,
 // let go when deactivated, the table kept alive by the series that read it.
 TEST_F(ChartFixture, ProfilesReadTheirPointsFromASourceOnlyWhileDrawn)
