@@ -419,17 +419,27 @@ TEST(ChartColours, SeriesTakeWindowsColourValues)
     EXPECT_EQ(s.colorValue(), 7485192);
 }
 
-TEST_F(ChartFixture, CustomAxesSpanTheirPartOfThePlotAndCarryProfilesAndBands)
+// The displacement chart's axes: depth on the left, two manual horizontal
+// axes of the given range, no time axis.
+std::pair<Axis*, Axis*> addDisplacementAxes(ChartModel& m, double range)
 {
-    ChartModel& m = chart.model();
     m.bottomAxis().setVisible(false);
     m.leftAxis().setRange(-71, 0);
     Axis& x = m.addCustomAxis();
     Axis& y = m.addCustomAxis();
     for (Axis* a : {&x, &y}) {
         a->setAutomatic(false);
-        a->setRange(-50, 50);
+        a->setRange(-range, range);
     }
+    return {&x, &y};
+}
+
+TEST_F(ChartFixture, CustomAxesSpanTheirPartOfThePlotAndCarryProfilesAndBands)
+{
+    ChartModel& m = chart.model();
+    auto [xp, yp] = addDisplacementAxes(m, 50);
+    Axis& x = *xp;
+    Axis& y = *yp;
     x.setPosition(0, 47);
     y.setPosition(53, 100);
     ProfileSeries& p = m.addProfileSeries(y);
@@ -507,16 +517,11 @@ TEST_F(ChartFixture, MinimumIncrementsLeaveRoomBetweenLabels)
 // label is drawn.
 TEST_F(ChartFixture, FacingEndsOfAdjacentAxesKeepTheirLabelsApart)
 {
-    ChartModel& m = chart.model();
-    m.bottomAxis().setVisible(false);
-    m.leftAxis().setRange(-71, 0);
-    Axis& x = m.addCustomAxis();
-    Axis& y = m.addCustomAxis();
-    for (Axis* a : {&x, &y}) {
-        a->setAutomatic(false);
-        a->setRange(-200, 200);
-        a->setIncrement(100);
-    }
+    auto [xp, yp] = addDisplacementAxes(chart.model(), 200);
+    Axis& x = *xp;
+    Axis& y = *yp;
+    x.setIncrement(100);
+    y.setIncrement(100);
     // Whether any label ink (dark text; the grid is light) lies in the gap
     // between the two axes, around the foot of the plot.
     auto inkInGap = [&] {
