@@ -15,7 +15,9 @@
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/CheckTree.h"
 #include "platform/widgets/ColorSelector.h"
+#include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEdit.h"
+#include "platform/widgets/Place.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/widgets/ToolPanelTab.h"
@@ -40,28 +42,16 @@ using velmora::data::ParamType;
 using velmora::data::Query;
 using velmora::widgets::CheckTree;
 using velmora::widgets::SpinEdit;
+using velmora::widgets::place;
 
 namespace {
 
 const QString ChartRange = QStringLiteral("ChartRange");
 
-QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-template <class T>
-T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(left, top, width, height);
-    return w;
-}
 
 QLabel* label(QWidget* parent, const char* name, int left, int top, const char* text)
 {
-    auto* l = new QLabel(u8(text), parent);
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->move(left, top);
     l->adjustSize();
@@ -71,7 +61,7 @@ QLabel* label(QWidget* parent, const char* name, int left, int top, const char* 
 QGroupBox* group(QWidget* parent, const char* name, const char* title, int left, int top, int width, int height)
 {
     auto* g = place<QGroupBox>(parent, name, left, top, width, height);
-    g->setTitle(u8(title));
+    g->setTitle(QString::fromUtf8(title));
     return g;
 }
 
@@ -79,16 +69,14 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
                     int height = 25)
 {
     auto* b = place<QPushButton>(parent, name, left, top, width, height);
-    b->setText(u8(text));
+    b->setText(QString::fromUtf8(text));
     return b;
 }
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
 {
-    auto* d = place<QDateEdit>(parent, name, left, top, 150, 21);
-    d->setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    auto* d = place<velmora::widgets::DatePicker>(parent, name, left, top, 150, 21);
     d->setDisplayFormat(QStringLiteral("yyyy년 MM월 dd일"));
-    d->setCalendarPopup(true);
     return d;
 }
 
@@ -119,7 +107,7 @@ TFChartView::~TFChartView() = default;
 
 void TFChartView::buildLayout()
 {
-    setWindowTitle(u8("챠트 보기"));
+    setWindowTitle(QStringLiteral("챠트 보기"));
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("FChartViewClient"));
     // 굴림 where it is installed, else a Hangul font of the same build.
@@ -133,9 +121,9 @@ void TFChartView::buildLayout()
     AdvToolPanelTab1->setObjectName(QStringLiteral("AdvToolPanelTab1"));
     AdvToolPanelTab1->setFixedWidth(velmora::widgets::ToolPanelTab::stripWidth +
                                     velmora::widgets::ToolPanelTab::panelWidth);
-    AdvToolPanel1 = AdvToolPanelTab1->addPanel(u8("센서정보"), 1);
+    AdvToolPanel1 = AdvToolPanelTab1->addPanel(QStringLiteral("센서정보"), 1);
     AdvToolPanel1->setObjectName(QStringLiteral("AdvToolPanel1"));
-    AdvToolPanel2 = AdvToolPanelTab1->addPanel(u8("챠트 콘트롤"), 2);
+    AdvToolPanel2 = AdvToolPanelTab1->addPanel(QStringLiteral("챠트 콘트롤"), 2);
     AdvToolPanel2->setObjectName(QStringLiteral("AdvToolPanel2"));
     buildSensorPanel();
     buildControlPanel();
@@ -144,7 +132,7 @@ void TFChartView::buildLayout()
     RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    RzPageControl1->addTab(TabSheet1, u8("기간별 챠트"));
+    RzPageControl1->addTab(TabSheet1, QStringLiteral("기간별 챠트"));
     buildChart();
 
     // The path tool: a page nothing shows.
@@ -187,7 +175,7 @@ void TFChartView::buildSensorPanel()
     for (const chartview::TreeNodeLayout& n : chartview::sensorTreeLayout()) {
         parents.resize(std::size_t(n.level));
         CheckTree::Node* node =
-            RzCheckTree1->addNode(n.level ? parents.back() : nullptr, u8(n.text), n.stateIndex);
+            RzCheckTree1->addNode(n.level ? parents.back() : nullptr, QString::fromUtf8(n.text), n.stateIndex);
         CheckTree::setNodeEnabled(node, n.enabled);
         parents.push_back(node);
     }
@@ -254,7 +242,7 @@ void TFChartView::buildControlPanel()
 
     RzGroupBox5 = group(panel, "RzGroupBox5", "보기옵션", 5, 403, 200, 85);
     CheckBox1 = place<QCheckBox>(RzGroupBox5, "CheckBox1", 12, 24, 84, 17);
-    CheckBox1->setText(u8("Point 보이기"));
+    CheckBox1->setText(QStringLiteral("Point 보이기"));
     Label7 = label(RzGroupBox5, "Label7", 12, 51, "Point 크기");
     RzNumericEdit2 = place<velmora::widgets::NumericEdit>(RzGroupBox5, "RzNumericEdit2", 69, 46, 34, 21);
     RzButton8 = button(RzGroupBox5, "RzButton8", "적용", 111, 45);
@@ -275,7 +263,7 @@ void TFChartView::buildChart()
     layout->addWidget(DBChart1);
 
     velmora::chart::ChartModel& chart = DBChart1->model();
-    chart.setTitle(u8("기간별"));
+    chart.setTitle(QStringLiteral("기간별"));
     velmora::chart::Axis& time = chart.bottomAxis();
     time.setDateTimeLabels(QStringLiteral("MM-dd hh:mm:ss"), true);
     time.setTitle(QStringLiteral("Time"));
@@ -291,9 +279,9 @@ void TFChartView::buildChart()
     chart.tips().enabled = true;
     chart.tips().showDelayMs = 300;
     chart.tips().hideDelayMs = 3000;
-    ChartTool2 = &chart.addAnnotation(Corner::TopLeft, u8("침하"));
+    ChartTool2 = &chart.addAnnotation(Corner::TopLeft, QStringLiteral("침하"));
     ChartTool2->setActive(false);
-    ChartTool3 = &chart.addAnnotation(Corner::BottomLeft, u8("융기"));
+    ChartTool3 = &chart.addAnnotation(Corner::BottomLeft, QStringLiteral("융기"));
     ChartTool3->setActive(false);
     ChartTool4 = &chart.addBand(value);
     ChartTool4->setObjectName(QStringLiteral("ChartTool4"));
@@ -404,7 +392,7 @@ void TFChartView::FormCreate()
     QScopedValueRollback keepAutomatic(keepTimeAxisAutomatic, true);
     try {
         if (!connected()) {
-            velmora::prompts().message(u8("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
+            velmora::prompts().message(QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다."));
         } else {
             openAreaQueries();
             if (kbmMemTable1->active())
@@ -420,7 +408,7 @@ void TFChartView::FormCreate()
             ini.reset();
         }
     } catch (...) {
-        velmora::prompts().message(u8("데이터 베이스연결이 잘못 되었습니다."));
+        velmora::prompts().message(QStringLiteral("데이터 베이스연결이 잘못 되었습니다."));
     }
 
     RzDateTimeEdit1->setDateTime(now.addDays(-7));
@@ -568,7 +556,7 @@ void TFChartView::LoadAreaNames()
             continue;
         // A letter the table lacks leaves the root's caption as it is.
         if (q->locate(QStringLiteral("ID"), chartview::rootAreaLetter(root++)))
-            node->setText(0, q->asString(u8("지역")));
+            node->setText(0, q->asString(QStringLiteral("지역")));
     }
     q->close();
 }
@@ -593,7 +581,7 @@ bool TFChartView::SensorCodeFromPath(const QString& path)
     };
     const QString id = QStringLiteral("ID");
 
-    const QString area = lookup(u8("Select * from Area where 지역=:Area;"),
+    const QString area = lookup(QStringLiteral("Select * from Area where 지역=:Area;"),
                                 [&](Query& l) { l.setParam(QStringLiteral("Area"), ParamType::Text, parts.area); })
                              ? q->asString(id)
                              : QStringLiteral("?");
@@ -607,7 +595,7 @@ bool TFChartView::SensorCodeFromPath(const QString& path)
                          : 0;
     const QString lookupName = chartview::sensorLookupName(parts.sensor, type);
     const int sensor =
-        lookup(u8("Select * from Sensor_Name where 지역_ID=:sArea AND 센서명=:sName AND 센서타입_ID=:sType;"),
+        lookup(QStringLiteral("Select * from Sensor_Name where 지역_ID=:sArea AND 센서명=:sName AND 센서타입_ID=:sType;"),
                [&](Query& l) {
                    l.setParam(QStringLiteral("sArea"), ParamType::Text, area);
                    l.setParam(QStringLiteral("sName"), ParamType::Text, lookupName);

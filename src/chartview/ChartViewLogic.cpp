@@ -2,13 +2,6 @@
 
 #include "common/AreaLetters.h"
 
-namespace {
-QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-} // namespace
-
 // --- SensorIndexTable ---------------------------------------------------------
 
 SensorIndexTable::SensorIndexTable(QObject* owner) : QObject(owner)
@@ -133,7 +126,7 @@ SensorPath splitSensorPath(const QString& path)
 
 bool isExcludedSensorType(const QString& typeName)
 {
-    return typeName == u8("지중경사계") || typeName == u8("내공변위계") || typeName == u8("도상침하계");
+    return typeName == QStringLiteral("지중경사계") || typeName == QStringLiteral("내공변위계") || typeName == QStringLiteral("도상침하계");
 }
 
 QString sensorLookupName(const QString& sensorName, int type)
@@ -271,18 +264,18 @@ QString areaQuerySql(const QString& letter)
 
 QString areaPeriodSql(const QString& letter)
 {
-    return QStringLiteral("Select * from Area_") + letter + u8(" where 날짜 >= :STDate AND 날짜 <= :EDDate;");
+    return QStringLiteral("Select * from Area_") + letter + QStringLiteral(" where 날짜 >= :STDate AND 날짜 <= :EDDate;");
 }
 
 QString sensorTypeListSql()
 {
-    return u8("select * from Sensor_Type where Count <> 0 AND Type <> '지중경사계' AND  Type <> '내공변위계' AND  "
+    return QStringLiteral("select * from Sensor_Type where Count <> 0 AND Type <> '지중경사계' AND  Type <> '내공변위계' AND  "
               "Type <> '도상침하계' order by ID;");
 }
 
 QString legendTextSql()
 {
-    return u8("Select * from Sensor_Info a, Area b  where a.센서코드 = :Code AND b.ID = :ArCode;");
+    return QStringLiteral("Select * from Sensor_Info a, Area b  where a.센서코드 = :Code AND b.ID = :ArCode;");
 }
 
 QString areaQueryName(const QString& letter)

@@ -45,10 +45,6 @@ namespace {
 const QString kEthernetKey = QStringLiteral("\\VelmoraQRTClient\\EThernet");
 const QString kClientKey = QStringLiteral("\\VelmoraQRTClient");
 
-QString u8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The Korean faces the layouts name are Windows fonts; elsewhere the nearest
 // installed Korean face stands in for them.
@@ -56,7 +52,7 @@ void substituteWindowsFaces()
 {
     const QStringList korean = {QStringLiteral("Gulim"), QStringLiteral("NanumGothic"),
                                 QStringLiteral("Noto Sans CJK KR"), QStringLiteral("UnDotum")};
-    QFont::insertSubstitutions(u8("굴림"), korean);
+    QFont::insertSubstitutions(QStringLiteral("굴림"), korean);
     const QStringList latin = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
                                QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")};
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), latin + korean);
@@ -98,10 +94,10 @@ TMainForm::~TMainForm()
 void TMainForm::buildLayout()
 {
     substituteWindowsFaces();
-    setWindowTitle(u8("Velmora For RML4020C(Client)"));
+    setWindowTitle(QStringLiteral("Velmora For RML4020C(Client)"));
     // The program's icon, which the child windows show too.
     QApplication::setWindowIcon(velmora::shell::picture(16, 32));
-    setFont(QFont(u8("굴림"), 9));
+    setFont(QFont(QStringLiteral("굴림"), 9));
 
     // Restored: 936 x 696, centred on the screen.
     resize(936, 696);
@@ -124,7 +120,7 @@ void TMainForm::buildLayout()
 
     ChartPreviewer1 = new ChartPreviewer(this);
     ChartPreviewer1->setObjectName(QStringLiteral("ChartPreviewer1"));
-    ChartPreviewer1->title = u8("챠트 프린트 미리보기");
+    ChartPreviewer1->title = QStringLiteral("챠트 프린트 미리보기");
 
     using Kind = StatusBar::PanelKind;
     AdvOfficeStatusBar1 =
@@ -145,10 +141,10 @@ void TMainForm::buildLayout()
         connect(a, &QAction::triggered, this, velmora::guarded([this, run](auto&&...) { (this->*run)(); }));
         return a;
     };
-    QAction* chartView = makeAction("Chart_View", u8("챠트보기"), u8("챠트보기"), &TMainForm::Chart_ViewExecute);
-    QAction* dataView = makeAction("Data_View", u8("데이터 보기"), u8("데이터 보기"), &TMainForm::Data_ViewExecute);
+    QAction* chartView = makeAction("Chart_View", QStringLiteral("챠트보기"), QStringLiteral("챠트보기"), &TMainForm::Chart_ViewExecute);
+    QAction* dataView = makeAction("Data_View", QStringLiteral("데이터 보기"), QStringLiteral("데이터 보기"), &TMainForm::Data_ViewExecute);
     QAction* sumChartView =
-        makeAction("SumChart_View", u8("누적챠트보기"), QString(), &TMainForm::SumChart_ViewExecute);
+        makeAction("SumChart_View", QStringLiteral("누적챠트보기"), QString(), &TMainForm::SumChart_ViewExecute);
 
     // Menu and button bar items: caption, hint, picture index and what they run.
     auto item = [&](const char* name, const QString& caption, const QString& hint, int picture, int size) {
@@ -174,27 +170,27 @@ void TMainForm::buildLayout()
     menuBar->setObjectName(QStringLiteral("SpTBXToolbar1"));
     setMenuBar(menuBar);
 
-    QMenu* file = menuBar->addMenu(u8("파일"));
+    QMenu* file = menuBar->addMenu(QStringLiteral("파일"));
     file->setObjectName(QStringLiteral("SpTBX_File"));
-    file->addAction(runs(item("SpTBXItem14", u8("서버 연결"), {}, 18, 16), &TMainForm::Server_ConnectClick));
-    file->addAction(runs(item("SpTBXItem13", u8("서버 연결끊기"), {}, 19, 16), &TMainForm::Server_DisConnectClick));
+    file->addAction(runs(item("SpTBXItem14", QStringLiteral("서버 연결"), {}, 18, 16), &TMainForm::Server_ConnectClick));
+    file->addAction(runs(item("SpTBXItem13", QStringLiteral("서버 연결끊기"), {}, 19, 16), &TMainForm::Server_DisConnectClick));
     file->addSeparator();
-    file->addAction(runs(item("SpTBX_Close", u8("종료"), {}, 5, 16), &TMainForm::SpTBX_CloseClick));
+    file->addAction(runs(item("SpTBX_Close", QStringLiteral("종료"), {}, 5, 16), &TMainForm::SpTBX_CloseClick));
 
-    QMenu* view = menuBar->addMenu(u8("보기"));
+    QMenu* view = menuBar->addMenu(QStringLiteral("보기"));
     view->setObjectName(QStringLiteral("SpTBX_View"));
-    view->addAction(runsAction(item("SpTBXItem3", u8("챠트 보기"), {}, 16, 16), chartView));
+    view->addAction(runsAction(item("SpTBXItem3", QStringLiteral("챠트 보기"), {}, 16, 16), chartView));
     view->addAction(
-        runsAction(item("SpTBXItem11", u8("변위 챠트(지중경사) "), u8("변위 챠트 (지중경사) 보기"), 12, 16),
+        runsAction(item("SpTBXItem11", QStringLiteral("변위 챠트(지중경사) "), QStringLiteral("변위 챠트 (지중경사) 보기"), 12, 16),
                    sumChartView));
-    view->addAction(runs(item("Status_View", u8("데이터 보기"), {}, -1, 16), &TMainForm::Status_ViewClick));
+    view->addAction(runs(item("Status_View", QStringLiteral("데이터 보기"), {}, -1, 16), &TMainForm::Status_ViewClick));
 
-    QMenu* database = menuBar->addMenu(u8("데이터베이스"));
+    QMenu* database = menuBar->addMenu(QStringLiteral("데이터베이스"));
     database->setObjectName(QStringLiteral("SpTBX_Database"));
-    database->addAction(runsAction(item("SpTBXItem4", u8("데이터 검색"), {}, 15, 16), dataView));
+    database->addAction(runsAction(item("SpTBXItem4", QStringLiteral("데이터 검색"), {}, 15, 16), dataView));
 
     // One entry per open child window, made each time the menu opens.
-    QMenu* windows = menuBar->addMenu(u8("윈도우"));
+    QMenu* windows = menuBar->addMenu(QStringLiteral("윈도우"));
     windows->setObjectName(QStringLiteral("SpTBX_Windows"));
     connect(windows, &QMenu::aboutToShow, this, [this, windows] {
         windows->clear();
@@ -212,11 +208,11 @@ void TMainForm::buildLayout()
         }
     });
 
-    QMenu* help = menuBar->addMenu(u8("도움말"));
+    QMenu* help = menuBar->addMenu(QStringLiteral("도움말"));
     help->setObjectName(QStringLiteral("SpTBX_Help"));
-    help->addAction(runs(item("SpTBX_SHelp", u8("도움말"), {}, 6, 16), &TMainForm::SpTBX_SHelpClick));
+    help->addAction(runs(item("SpTBX_SHelp", QStringLiteral("도움말"), {}, 6, 16), &TMainForm::SpTBX_SHelpClick));
     help->addSeparator();
-    help->addAction(item("SpTBX_About", u8("..대하여"), {}, -1, 16));
+    help->addAction(item("SpTBX_About", QStringLiteral("..대하여"), {}, -1, 16));
 
     auto* buttons = new QToolBar(this);
     buttons->setObjectName(QStringLiteral("SpTBXToolbar2"));
@@ -226,18 +222,18 @@ void TMainForm::buildLayout()
     buttons->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     buttons->toggleViewAction()->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, buttons);
-    buttons->addAction(runs(item("Server_Connect", u8("연결 하기"), u8("데이터 서버 연결 하기"), 18, 32),
+    buttons->addAction(runs(item("Server_Connect", QStringLiteral("연결 하기"), QStringLiteral("데이터 서버 연결 하기"), 18, 32),
                             &TMainForm::Server_ConnectClick));
-    buttons->addAction(runs(item("Server_DisConnect", u8("연결 끊기"), u8("데이터 서버 연결 끊기"), 19, 32),
+    buttons->addAction(runs(item("Server_DisConnect", QStringLiteral("연결 끊기"), QStringLiteral("데이터 서버 연결 끊기"), 19, 32),
                             &TMainForm::Server_DisConnectClick));
     buttons->addSeparator();
-    buttons->addAction(runsAction(item("SpTBXItem10", u8("챠트 보기"), u8("각 센서 챠트 보기"), 16, 32), chartView));
+    buttons->addAction(runsAction(item("SpTBXItem10", QStringLiteral("챠트 보기"), QStringLiteral("각 센서 챠트 보기"), 16, 32), chartView));
     buttons->addAction(runsAction(
-        item("SpTBXItem12", u8("변위 챠트\n(지중경사)"), u8("변위 챠트 (지중경사) 보기"), 12, 32), sumChartView));
-    buttons->addAction(runsAction(item("SpTBXItem9", dataView->text(), u8("Static 데이터 보기"), 14, 32), dataView));
+        item("SpTBXItem12", QStringLiteral("변위 챠트\n(지중경사)"), QStringLiteral("변위 챠트 (지중경사) 보기"), 12, 32), sumChartView));
+    buttons->addAction(runsAction(item("SpTBXItem9", dataView->text(), QStringLiteral("Static 데이터 보기"), 14, 32), dataView));
     buttons->addSeparator();
-    buttons->addAction(runs(item("SpTBXItem23", u8("도움말"), u8("도움말"), 6, 32), &TMainForm::SpTBX_SHelpClick));
-    buttons->addAction(runs(item("SpTBXItem22", u8("종료"), u8("종료"), 5, 32), &TMainForm::SpTBX_CloseClick));
+    buttons->addAction(runs(item("SpTBXItem23", QStringLiteral("도움말"), QStringLiteral("도움말"), 6, 32), &TMainForm::SpTBX_SHelpClick));
+    buttons->addAction(runs(item("SpTBXItem22", QStringLiteral("종료"), QStringLiteral("종료"), 5, 32), &TMainForm::SpTBX_CloseClick));
 }
 
 // ---- settings ----------------------------------------------------------
@@ -268,7 +264,7 @@ void TMainForm::FormCreate()
             velmora::prompts().message(QString::fromUtf8(e.what()));
         }
     } else {
-        velmora::prompts().message(u8("레지스트리 등록 에러!"));
+        velmora::prompts().message(QStringLiteral("레지스트리 등록 에러!"));
     }
 
     reg.openKey(kClientKey, true);
