@@ -7,8 +7,9 @@
 //     the default databases): how far the resident size rises above its
 //     resting size while it runs, and what stays;
 //  2. small queries: --queries (5000) sequential "SELECT TOP 1 * FROM Area_A
-//     ORDER BY 날짜 DESC" through the data layer (with the client CPU time of
-//     each), through python3-pymssql and through tsql, in queries a second;
+//     ORDER BY 날짜 DESC" through the data layer, run once per open and
+//     prepared as the windows re-query (with the client CPU time of each),
+//     through python3-pymssql and through tsql, in queries a second;
 //  3. the large fetch: "select * from Area_A" through the data layer (time
 //     and peak memory growth against rows x columns x 8 bytes) and through
 //     tsql, and their ratio;
@@ -238,8 +239,9 @@ int main(int argc, char** argv)
 
     const auto part = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
 
-    // 2. Small queries, the three clients taking turns.
-    std::vector<double> ours, oursCpu, python, tsql, serverOurs, serverPython;
+    // 2. Small queries, the clients taking turns: the data layer runs the
+    // text once per open, and prepared (as the windows re-query).
+    std::vector<double> ours, oursCpu, prep, prepCpu, python, tsql, serverOurs, serverPrep, serverPython;
     // The server's CPU time per query while `f` runs `count` queries.
     const auto serverCpu = [&](int count, const std::function<void()>& f) {
         const double before = processCpuMs(serverPid);
@@ -250,35 +252,48 @@ int main(int argc, char** argv)
         Query q;
         q.setConnection(site.DBConnection);
         q.setSql(smallQuery);
-        const auto loop = [&](int n) {
+        Query p;
+        p.setConnection(site.DBConnection);
+        const auto loop = [&](Query& query, int n) {
             for (int i = 0; i < n; ++i) {
-                q.close();
-                q.open();
+                query.close();
+                query.setPrepared(&query == &p);
+                query.setSql(smallQuery);
+                query.open();
             }
         };
-        loop(100);  // warm
-        if (q.recordCount() != 1 || q.fieldCount() < 2) {
+        loop(q, 100);  // warm
+        loop(p, 100);
+        if (q.recordCount() != 1 || q.fieldCount() < 2 || p.recordCount() != 1 || p.fieldCount() != q.fieldCount()) {
             std::fprintf(stderr, "unexpected result: %d rows\n", q.recordCount());
             return 1;
         }
-        for (int r = 0; r < runs; ++r) {
+        // Runs the data layer's loop and records its rate, client and server CPU.
+        const auto measure = [&](Query& query, std::vector<double>& rate, std::vector<double>& client,
+                                 std::vector<double>& server) {
             const double cpu = cpuMs();
             double ms = 0;
-            serverOurs.push_back(serverCpu(queries, [&] { ms = timeMs([&] { loop(queries); }); }));
-            ours.push_back(double(queries) / (ms / 1000.0));
-            oursCpu.push_back((cpuMs() - cpu) * 1000.0 / double(queries));
+            server.push_back(serverCpu(queries, [&] { ms = timeMs([&] { loop(query, queries); }); }));
+            rate.push_back(double(queries) / (ms / 1000.0));
+            client.push_back((cpuMs() - cpu) * 1000.0 / double(queries));
+        };
+        for (int r = 0; r < runs; ++r) {
+            measure(q, ours, oursCpu, serverOurs);
+            measure(p, prep, prepCpu, serverPrep);
             if (tools) {
                 serverPython.push_back(serverCpu(queries, [&] { python.push_back(pymssqlRate(address, queries)); }));
                 tsql.push_back(tsqlRate(address, queries));
             }
         }
     }
-    if (part("small"))
+    if (part("small")) {
         std::printf("small query (%s), %d in a row, median of %d runs:\n", qPrintable(smallQuery), queries, runs);
-    if (part("small"))
-        std::printf("  data layer: %.0f queries/s, client CPU %.0f us/query\n", median(ours), median(oursCpu));
+        std::printf("  data layer:          %.0f queries/s, client CPU %.0f us/query\n", median(ours), median(oursCpu));
+        std::printf("  data layer prepared: %.0f queries/s, client CPU %.0f us/query\n", median(prep), median(prepCpu));
+    }
     if (part("small") && serverPid > 0) {
-        std::printf("  server CPU: %.0f us/query for the data layer", median(serverOurs));
+        std::printf("  server CPU: %.0f us/query for the data layer, %.0f prepared", median(serverOurs),
+                    median(serverPrep));
         if (tools)
             std::printf(", %.0f us/query for pymssql", median(serverPython));
         std::printf("\n");
@@ -286,8 +301,9 @@ int main(int argc, char** argv)
     if (part("small") && tools) {
         std::printf("  pymssql:    %.0f queries/s\n", median(python));
         std::printf("  tsql:       %.0f queries/s (its login left out)\n", median(tsql));
-        std::printf("  data layer / pymssql: %.2f x; data layer / tsql: %.2f x\n", median(ours) / median(python),
-                    median(ours) / median(tsql));
+        std::printf("  data layer / pymssql: %.2f x, prepared %.2f x; data layer / tsql: %.2f x, prepared %.2f x\n",
+                    median(ours) / median(python), median(prep) / median(python), median(ours) / median(tsql),
+                    median(prep) / median(tsql));
     }
 
     // 3. The large fetch.

@@ -50,8 +50,32 @@ DatabaseSession::DatabaseSession(const Catalog& catalog) : catalog_(catalog) {}
 
 DatabaseSession::~DatabaseSession()
 {
+    for (Kept& k : kept_)
+        sqlite3_finalize(k.stmt);
     for (auto& [name, db] : open_)
         sqlite3_close(db);
+}
+
+DatabaseSession::Kept* DatabaseSession::findKept(const std::string& sql)
+{
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+        if (it->sql == sql && it->database == current_) {
+            // The most recently used goes last.
+            std::rotate(std::prev(it.base()), it.base(), kept_.end());
+            return &kept_.back();
+        }
+    }
+    return nullptr;
+}
+
+DatabaseSession::Kept& DatabaseSession::keep(const std::string& sql, sqlite3_stmt* stmt)
+{
+    if (kept_.size() >= kMaxKept) {
+        sqlite3_finalize(kept_.front().stmt);
+        kept_.erase(kept_.begin());
+    }
+    kept_.push_back(Kept{current_, sql, stmt, {}, -1});
+    return kept_.back();
 }
 
 void DatabaseSession::use(std::string_view name)
@@ -258,10 +282,31 @@ Value normalizeParameter(const Value& v)
 
 namespace {
 
+// Ends a statement's run however it ends: a kept statement is reset for its
+// next run (a statement left stepping would hold its read transaction), any
+// other is finalized.
 struct StmtGuard {
     sqlite3_stmt* s = nullptr;
-    ~StmtGuard() { sqlite3_finalize(s); }
+    bool kept = false;
+    ~StmtGuard()
+    {
+        if (!kept) {
+            sqlite3_finalize(s);
+            return;
+        }
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
 };
+
+// Whether nothing but blanks and semicolons is left of a text.
+bool onlyBlanks(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+            return false;
+    return true;
+}
 
 void bindValue(sqlite3_stmt* s, int index, const Value& raw)
 {
@@ -345,11 +390,13 @@ Value columnValue(sqlite3_stmt* s, int i)
 }
 
 // Column types: the declared type where there is one; for an expression the
-// type of its value in the first row.
-std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
+// type of its value in the first row. `declared` tells whether every column
+// has a declared type (the description then holds for every run).
+std::vector<Column> describe(sqlite3_stmt* s, bool hasRow, bool& declared)
 {
     const int n = sqlite3_column_count(s);
     std::vector<Column> cols(static_cast<std::size_t>(n));
+    declared = true;
     for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(s, i);
         cols[std::size_t(i)].name = name ? name : "";
@@ -367,6 +414,7 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
             }
             continue;
         }
+        declared = false;
         ColumnType t = ColumnType::NVarChar;
         if (hasRow) {
             switch (sqlite3_column_type(s, i)) {
@@ -396,7 +444,7 @@ std::vector<Column> describe(sqlite3_stmt* s, bool hasRow)
 } // namespace
 
 void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink,
-                          bool metadataOnly)
+                          bool metadataOnly, bool keep)
 {
     sqlite3* db = handle();
     deadline_ = timeLimitMs_ > 0 ? nowMs() + timeLimitMs_ : 0;
@@ -406,34 +454,60 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
     const char* const end = tail + sql.size();
     while (tail < end) {
         StmtGuard st;
-        const char* next = nullptr;
         refused_.reset();
-        if (sqlite3_prepare_v2(db, tail, int(end - tail), &st.s, &next) != SQLITE_OK)
-            fail(db);
-        tail = next;
-        if (!st.s)
-            break;  // only blanks or comments were left
-        // What the authorizer cannot see: VACUUM (also INTO another file) and
-        // the journal mode.
-        if (!sqlite3_stmt_readonly(st.s))
-            throw SqlError(297, 16, "The user does not have permission to perform this action.");
+        Kept* kept = keep && tail == sql.c_str() ? findKept(sql) : nullptr;
+        if (kept) {
+            st.s = kept->stmt;
+            st.kept = true;
+            tail = end;
+        } else {
+            const char* next = nullptr;
+            if (sqlite3_prepare_v2(db, tail, int(end - tail), &st.s, &next) != SQLITE_OK)
+                fail(db);
+            if (!st.s)
+                break;  // only blanks or comments were left
+            // What the authorizer cannot see: VACUUM (also INTO another file) and
+            // the journal mode.
+            if (!sqlite3_stmt_readonly(st.s))
+                throw SqlError(297, 16, "The user does not have permission to perform this action.");
+            if (keep && tail == sql.c_str() && onlyBlanks(next, end)) {
+                kept = &this->keep(sql, st.s);
+                st.kept = true;
+            }
+            tail = next;
+        }
         bindParams(st.s, params);
-        const int ncols = sqlite3_column_count(st.s);
         int rc = sqlite3_step(st.s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             fail(db);
+        // Counted after the first step: a kept statement whose schema changed
+        // is compiled again there, perhaps with other columns.
+        const int ncols = sqlite3_column_count(st.s);
         if (ncols == 0) {
             sink.done(std::uint64_t(sqlite3_changes(db)), false);
             continue;
         }
-        const auto cols = describe(st.s, rc == SQLITE_ROW);
-        sink.columns(cols);
+        std::vector<Column> described;
+        const std::vector<Column>* cols = &described;
+        const int compiles = kept ? sqlite3_stmt_status(st.s, SQLITE_STMTSTATUS_REPREPARE, 0) : -1;
+        if (kept && kept->describedAt == compiles) {
+            cols = &kept->columns;
+        } else {
+            bool declared = false;
+            described = describe(st.s, rc == SQLITE_ROW, declared);
+            if (kept && declared) {
+                kept->columns = std::move(described);
+                kept->describedAt = compiles;
+                cols = &kept->columns;
+            }
+        }
+        sink.columns(*cols);
         if (metadataOnly) {
             sink.done(0, true);
             continue;
         }
         std::uint64_t rows = 0;
-        std::vector<Value> values(cols.size());
+        std::vector<Value> values(cols->size());
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
                 values[std::size_t(i)] = columnValue(st.s, i);

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace velmora::tds {
 
@@ -54,6 +55,8 @@ struct BoundParam {
 class ResultSink {
 public:
     virtual ~ResultSink() = default;
+    // The columns of the rows that follow; the vector stays as it is until
+    // done().
     virtual void columns(const std::vector<Column>& columns) = 0;
     virtual void row(const std::vector<Value>& values) = 0;
     // End of one statement: its rows (selected or changed).
@@ -82,9 +85,17 @@ public:
     void use(std::string_view name);
 
     // Runs SQLite text (one or more statements) on the current database;
-    // with `metadataOnly` a result's columns go out without its rows.
+    // with `metadataOnly` a result's columns go out without its rows. With
+    // `keep`, a text of one statement stays compiled for its next run in the
+    // same database (a prepared statement runs again and again): SQLite
+    // compiles it again by itself when the schema changes.
     void run(const std::string& sql, const std::vector<BoundParam>& params, ResultSink& sink,
-             bool metadataOnly = false);
+             bool metadataOnly = false, bool keep = false);
+
+    // The compiled statements one session keeps; the least recently used
+    // beyond them are finalized.
+    static constexpr std::size_t kMaxKept = 64;
+    std::size_t keptCount() const { return kept_.size(); }
 
     // Ends every running statement of every session, now and from now on
     // (the server is stopping).
@@ -107,6 +118,19 @@ private:
     int authorize(int action, const char* a, const char* b);
     [[noreturn]] void fail(sqlite3* db);
 
+    // A statement kept compiled, with the description of its columns while
+    // that holds: every column is a table column (an expression's type is
+    // read from its first row) and SQLite has not compiled it again since.
+    struct Kept {
+        std::string database;
+        std::string sql;
+        sqlite3_stmt* stmt = nullptr;
+        std::vector<Column> columns;
+        int describedAt = -1;  // SQLite's count of recompiles when described; -1: not kept
+    };
+    Kept* findKept(const std::string& sql);
+    Kept& keep(const std::string& sql, sqlite3_stmt* stmt);
+
     const Catalog& catalog_;
     std::string current_ = "master";
     std::map<std::string, sqlite3*> open_;
@@ -116,6 +140,7 @@ private:
     std::int64_t nextWatch_ = 0;
     Interruption interrupted_ = Interruption::None;
     std::optional<SqlError> refused_;
+    std::vector<Kept> kept_;  // the most recently used last
 };
 
 // A SQLite message as SQL Server's error number and text.

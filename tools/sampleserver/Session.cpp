@@ -84,13 +84,13 @@ public:
     }
     void columns(const std::vector<Column>& c) override
     {
-        columns_ = c;
-        tokens_().columnMetadata(columns_);
+        columns_ = &c;
+        tokens_().columnMetadata(c);
     }
     void row(const std::vector<Value>& values) override
     {
         try {
-            tokens_().row(columns_, values);
+            tokens_().row(*columns_, values);
         } catch (const ConversionError& e) {
             throw SqlError(e.number, 16, e.what());
         }
@@ -99,7 +99,7 @@ public:
 
 private:
     std::function<TokenWriter&()> tokens_;
-    std::vector<Column> columns_;
+    const std::vector<Column>* columns_ = nullptr;
     std::function<void(std::uint64_t, bool)> onDone_;
 };
 
@@ -325,7 +325,31 @@ bool Session::runText(Response& r, const std::string& text, const std::vector<Bo
     return true;
 }
 
-bool Session::runStatement(Response& r, const Statement& st, const std::vector<BoundParam>& params, bool inProc)
+Session::Prepared Session::prepare(const std::string& text, const std::string& declaration) const
+{
+    Prepared prep{text, declaredParameters(declaration), splitBatch(text), {}, text.size()};
+    for (const Statement& st : prep.statements) {
+        std::string sqlite;
+        if (st.kind == Statement::Query && st.text.find("@@") == std::string::npos)
+            sqlite = toSqlite(st.text, vars_);
+        prep.bytes += st.text.size() + sqlite.size();
+        prep.sqlite.push_back(std::move(sqlite));
+    }
+    return prep;
+}
+
+bool Session::runPrepared(Response& r, const Prepared& prep, const std::vector<BoundParam>& params)
+{
+    for (std::size_t i = 0; i < prep.statements.size(); ++i) {
+        const std::string& sqlite = prep.sqlite[i];
+        if (!runStatement(r, prep.statements[i], params, true, sqlite.empty() ? nullptr : &sqlite, true))
+            return false;
+    }
+    return true;
+}
+
+bool Session::runStatement(Response& r, const Statement& st, const std::vector<BoundParam>& params, bool inProc,
+                           const std::string* sqlite, bool keep)
 {
     const DoneToken doneToken = inProc ? DoneInProc : Done;
     try {
@@ -353,14 +377,14 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
             throw SqlError(2812, 16, "Could not find stored procedure '" + st.name + "'.");
         }
         case Statement::Query: {
-            const std::string sql = toSqlite(st.text, vars_);
+            const std::string sql = sqlite ? *sqlite : toSqlite(st.text, vars_);
             TokenSink sink(
                 [&r]() -> TokenWriter& { return r.tokens(); },
                 [&](std::uint64_t rows, bool hadColumns) {
                     vars_.rowCount = std::int64_t(rows);
                     r.done(doneToken, DoneCount, hadColumns ? kCmdSelect : 0, rows);
                 });
-            db_.run(sql, params, sink, formatOnly_);
+            db_.run(sql, params, sink, formatOnly_, keep);
             return true;
         }
         }
@@ -451,15 +475,17 @@ bool Session::call(Response& r, const RpcCall& c)
                 throw SqlError(8144, 16, "Procedure or function " + name + " has too many or too few arguments.");
             if (prepared_.size() >= kMaxPrepared || preparedBytes_ + p[2].value.s.size() > kMaxPreparedBytes)
                 throw SqlError(8179, 16, "Too many prepared statements on this connection.");
-            preparedBytes_ += p[2].value.s.size();
+            Prepared made = prepare(p[2].value.s, textOf(p[1]));
+            if (preparedBytes_ + made.bytes > kMaxPreparedBytes)
+                throw SqlError(8179, 16, "Too many prepared statements on this connection.");
             const std::int32_t handle = nextHandle_++;
-            Prepared prep{p[2].value.s, declaredParameters(textOf(p[1]))};
+            const Prepared& prep = prepared_[handle] = std::move(made);
+            preparedBytes_ += prep.bytes;
             const std::string handleName = p[0].name.empty() ? "@handle" : p[0].name;
             bool ok = true;
             if (name == "sp_prepexec") {
-                prepared_[handle] = prep;
                 try {
-                    ok = runText(r, prep.text, bound(3, prep.names), true);
+                    ok = runPrepared(r, prep, bound(3, prep.names));
                 } catch (const StatementInterrupted&) {
                     // The client cancelled the rows, not the statement: it
                     // still needs the handle to execute it again.
@@ -475,9 +501,8 @@ bool Session::call(Response& r, const RpcCall& c)
                     nulls.push_back({n, Value::null()});
                 const bool wasFormatOnly = formatOnly_;
                 formatOnly_ = true;
-                ok = runText(r, prep.text, nulls, true);
+                ok = runPrepared(r, prep, nulls);
                 formatOnly_ = wasFormatOnly;
-                prepared_[handle] = std::move(prep);
             }
             r.tokens().returnStatus(ok ? 0 : -6);
             r.tokens().returnValueInt(0, handleName, handle);
@@ -490,8 +515,8 @@ bool Session::call(Response& r, const RpcCall& c)
             if (it == prepared_.end())
                 throw SqlError(8179, 16, "Could not find prepared statement with handle "
                                              + (handle ? std::to_string(*handle) : std::string("(none)")) + ".");
-            const Prepared prep = it->second;
-            const bool ok = runText(r, prep.text, bound(1, prep.names), true);
+            const Prepared& prep = it->second;
+            const bool ok = runPrepared(r, prep, bound(1, prep.names));
             r.tokens().returnStatus(ok ? 0 : -6);
             endProc(ok ? DoneFinal : DoneError);
             return true;
@@ -500,7 +525,7 @@ bool Session::call(Response& r, const RpcCall& c)
             const auto handle = p.empty() ? std::nullopt : intOf(p[0].value);
             const auto it = handle ? prepared_.find(*handle) : prepared_.end();
             if (it != prepared_.end()) {
-                preparedBytes_ -= it->second.text.size();
+                preparedBytes_ -= it->second.bytes;
                 prepared_.erase(it);
             }
             r.tokens().returnStatus(0);

@@ -60,7 +60,14 @@ private:
     // Runs a T-SQL text; results end with DONE inside a batch and with
     // DONEINPROC inside a procedure call. Returns false after an error.
     bool runText(Response& r, const std::string& text, const std::vector<BoundParam>& params, bool inProc);
-    bool runStatement(Response& r, const Statement& st, const std::vector<BoundParam>& params, bool inProc);
+    // `sqlite`: the statement's SQLite text when it was made ahead; `keep`:
+    // its compiled statement stays for the next run.
+    bool runStatement(Response& r, const Statement& st, const std::vector<BoundParam>& params, bool inProc,
+                      const std::string* sqlite = nullptr, bool keep = false);
+    struct Prepared;
+    // Runs a prepared text: its statements as split when it was prepared,
+    // each query compiled once.
+    bool runPrepared(Response& r, const Prepared& prep, const std::vector<BoundParam>& params);
     void helpDb(Response& r, const std::vector<std::string>& args, bool inProc);
     // The procedure call's own work; false when the connection must close.
     bool call(Response& r, const RpcCall& c);
@@ -83,7 +90,14 @@ private:
     struct Prepared {
         std::string text;
         std::vector<std::string> names;
+        // The text split into statements once, with the SQLite text of each
+        // query that reads no session variable (@@ROWCOUNT and the like are
+        // read at each run); empty for the others.
+        std::vector<Statement> statements;
+        std::vector<std::string> sqlite;
+        std::size_t bytes = 0;  // what it holds, counted against kMaxPreparedBytes
     };
+    Prepared prepare(const std::string& text, const std::string& declaration) const;
     std::map<std::int32_t, Prepared> prepared_;
     std::int32_t nextHandle_ = 1;
     std::size_t preparedBytes_ = 0;

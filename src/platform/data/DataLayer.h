@@ -103,6 +103,10 @@ public:
     void setLoginTimeout(int seconds);
     int loginTimeout() const;
 
+    // How many prepared statements (see Query::setPrepared) the connection
+    // keeps for the next open of their text.
+    int preparedCount() const;
+
     struct Impl;
     Impl& impl() const { return *d; }
 
@@ -124,8 +128,13 @@ public:
     // parameter, "::" is one colon). Values of names that stay are kept.
     void setSql(const QString& text);
     QString sql() const;
-    // Kept for the re-query pattern; every open sends the statement and its
-    // parameter values anew, so it changes nothing else.
+    // The re-query pattern (close, setPrepared(true), setSql, params, open):
+    // a prepared query runs its connection's prepared statement for the same
+    // text and parameter types, made at the first open, so that the server
+    // compiles the text once and the result's columns are described and
+    // bound once. Any query of the connection may run it again; the
+    // connection frees its statements when it closes or its default database
+    // changes, and a statement that failed is never run again.
     void setPrepared(bool prepared);
     bool prepared() const;
     QStringList parameterNames() const;

@@ -22,6 +22,16 @@ QString adoString(const SampleServer& server, const QString& user, const QString
            server.address() + QStringLiteral(",1544\\ZELVIK_STATION");
 }
 
+// A connection to `server`, not yet open, whose default database is set at
+// its open.
+std::unique_ptr<Connection> connectionTo(const SampleServer& server, const QString& database)
+{
+    auto c = std::make_unique<Connection>();
+    c->setConnectionString(adoString(server, server.user(), server.password()));
+    c->setDefaultDatabase(database);
+    return c;
+}
+
 class DataServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = new SampleServer; }
@@ -224,6 +234,171 @@ TEST_F(DataServer, AQueryOpensItsClosedConnectionWithItsDefaultDatabase)
     EXPECT_GE(q.recordCount(), 3);
 }
 
+// A prepared query runs its connection's prepared statement again: each
+// open must give the rows of the values of that open, whatever values came
+// before (texts of other lengths, one too long to be prepared, a null), and
+// two queries of the same text open at once keep their own results.
+TEST_F(DataServer, APreparedQueryGivesTheRowsOfEachOpensValues)
+{
+    auto c = connect("Sensor_ID");
+    const QString sql = QString::fromUtf8("select 센서코드, 센서명 from Sensor_Info where 센서코드 = :code or 센서명 = :code");
+    // The rows of one open; a query run once is the reference.
+    auto rowsOf = [&](Query& q, bool prepared, const QVariant& code) {
+        q.close();
+        q.setConnection(c.get());
+        q.setPrepared(prepared);
+        q.setSql(sql);
+        q.setParam("code", ParamType::Text, code);
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.asString(QString::fromUtf8("센서코드")) + '=' + q.asString(QString::fromUtf8("센서명"));
+        return rows;
+    };
+    Query p, once;
+    const QVariant codes[] = {"A2011011", "x", QString(3000, QChar(u'가')), QString(5000, QChar(u'나')), "A2011012", QVariant(), "", "A2011011"};
+    for (const QVariant& code : codes) {
+        SCOPED_TRACE(code.toString().left(20).toStdString());
+        const QStringList rows = rowsOf(p, true, code);
+        EXPECT_EQ(rows, rowsOf(once, false, code));
+        EXPECT_EQ(rows.size(), code.toString().startsWith("A20") ? 1 : 0);
+    }
+
+    // Two queries of one text open at once, then one of them again.
+    Query a, b;
+    for (Query* q : {&a, &b}) {
+        q->setConnection(c.get());
+        q->setPrepared(true);
+        q->setSql(sql);
+    }
+    a.setParam("code", ParamType::Text, "A2011011");
+    b.setParam("code", ParamType::Text, "A2011012");
+    a.open();
+    b.open();
+    EXPECT_EQ(a.asString(QString::fromUtf8("센서코드")), "A2011011");
+    EXPECT_EQ(b.asString(QString::fromUtf8("센서코드")), "A2011012");
+    a.close();
+    a.setParam("code", ParamType::Text, "A2011021");
+    a.open();
+    EXPECT_EQ(a.asString(QString::fromUtf8("센서코드")), "A2011021");
+    EXPECT_EQ(b.asString(QString::fromUtf8("센서코드")), "A2011012");
+
+    // Other types of values through one prepared text.
+    Query n;
+    n.setConnection(c.get());
+    n.setPrepared(true);
+    n.setSql("select :i + 1 as i, :f * 2 as f, :d as d");
+    for (int i : {41, -7}) {
+        n.close();
+        n.setParam("i", ParamType::Integer, i);
+        n.setParam("f", ParamType::Float, i * 0.5);
+        n.setParam("d", ParamType::DateTime, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)).addDays(i));
+        n.open();
+        EXPECT_EQ(n.asInteger("i"), i + 1);
+        EXPECT_DOUBLE_EQ(n.asFloat("f"), i);
+        EXPECT_EQ(n.asDateTime("d"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)).addDays(i));
+    }
+}
+
+// A prepared statement belongs to its connection and its database: after
+// the default database changes, or the connection closes and opens again,
+// the same text is prepared anew and reads the database of the moment.
+TEST_F(DataServer, APreparedQueryFollowsItsConnectionAndDatabase)
+{
+    auto c = connect("Sensor_ID");
+    Query q;
+    q.setConnection(c.get());
+    auto tables = [&] {
+        q.close();
+        q.setPrepared(true);
+        q.setSql("select count(*) as n from sqlite_master where type = 'table'");
+        q.open();
+        return q.asInteger("n");
+    };
+    const std::int64_t sensorTables = tables();
+    EXPECT_EQ(tables(), sensorTables);
+    EXPECT_EQ(c->preparedCount(), 1);
+    c->setDefaultDatabase("ST_Data");
+    EXPECT_EQ(c->preparedCount(), 0);
+    const std::int64_t dataTables = tables();
+    EXPECT_NE(dataTables, sensorTables);
+    for (int i = 0; i < 3; ++i) {
+        c->close();
+        EXPECT_EQ(c->preparedCount(), 0);
+        EXPECT_EQ(tables(), dataTables);  // opened again, with its default database
+        EXPECT_EQ(tables(), dataTables);
+        EXPECT_EQ(c->preparedCount(), 1);
+    }
+    c->setDefaultDatabase("Sensor_ID");
+    EXPECT_EQ(tables(), sensorTables);
+
+    // A query not marked prepared runs its text once; texts beyond what the
+    // connection keeps push out the least recently used.
+    Query once;
+    once.setConnection(c.get());
+    once.setSql("select 1 as one");
+    once.open();
+    EXPECT_EQ(c->preparedCount(), 1);
+    for (int i = 0; i < 40; ++i) {
+        q.close();
+        q.setPrepared(true);
+        q.setSql(QStringLiteral("select %1 as n").arg(i));
+        q.open();
+        ASSERT_EQ(q.asInteger("n"), i);
+    }
+    EXPECT_EQ(c->preparedCount(), 32);
+    EXPECT_EQ(tables(), sensorTables);
+}
+
+// The table of a prepared query changes while the client runs: columns of
+// another type under the same name, one more column, the table gone (the
+// open fails with the server's words) and back with other columns. Each open
+// reads the table as it is then.
+TEST(DataServerChanges, APreparedQueryReadsTheTableAsItIsNow)
+{
+    SampleData data;
+    data.exec("ST_Data", "CREATE TABLE T (ID INT, V REAL); INSERT INTO T VALUES (1, 0.5), (2, 1.5), (3, 2.5);");
+    SampleServer server(data.dir());
+    const auto c = connectionTo(server, "ST_Data");
+    Query q;
+    q.setConnection(c.get());
+    auto open = [&] {
+        q.close();
+        q.setPrepared(true);
+        q.setSql("select * from T where ID >= :id order by ID");
+        q.setParam("id", ParamType::Integer, 2);
+        q.open();
+        QStringList cells;
+        for (; !q.eof(); q.next())
+            for (const QString& f : q.fieldNames())
+                cells << f + '=' + q.asString(f);
+        return cells.join(' ');
+    };
+    EXPECT_EQ(open(), "ID=2 V=1.5 ID=3 V=2.5");
+    EXPECT_EQ(q.result().columns[1].type, FieldType::Float);
+
+    data.exec("ST_Data", "ALTER TABLE T DROP COLUMN V; ALTER TABLE T ADD COLUMN V NVARCHAR(10) DEFAULT 'x';");
+    EXPECT_EQ(open(), "ID=2 V=x ID=3 V=x");
+    EXPECT_EQ(q.result().columns[1].type, FieldType::Text);
+
+    data.exec("ST_Data", "ALTER TABLE T ADD COLUMN W REAL DEFAULT 0.25;");
+    EXPECT_EQ(open(), "ID=2 V=x W=0.25 ID=3 V=x W=0.25");
+
+    EXPECT_EQ(c->preparedCount(), 1);
+    data.exec("ST_Data", "DROP TABLE T;");
+    try {
+        open();
+        FAIL() << "a dropped table was read";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("'T'")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(q.active());
+    EXPECT_EQ(c->preparedCount(), 0);  // a statement that failed is not run again
+
+    data.exec("ST_Data", "CREATE TABLE T (Z INT, ID INT); INSERT INTO T VALUES (7, 2);");
+    EXPECT_EQ(open(), "Z=7 ID=2");
+}
+
 // A result arrives in batches that grow from a few rows to many, capped for
 // wide columns, and its values pass through growing stores: every row must
 // come once, in order, with its nulls, across all those seams.
@@ -239,12 +414,10 @@ TEST(DataServerLong, EveryRowOfLongAndWideResultsArrivesInOrder)
               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
               "INSERT INTO Wide SELECT i, printf('%.*c', 1 + i * 13, '가') FROM n;");
     SampleServer server(data.dir());
-    Connection c;
-    c.setConnectionString(adoString(server, server.user(), server.password()));
-    c.setDefaultDatabase("ST_Data");
+    const auto c = connectionTo(server, "ST_Data");
 
     Query q;
-    q.setConnection(&c);
+    q.setConnection(c.get());
     q.setSql("select * from Long order by ID");
     q.open();
     ASSERT_EQ(q.recordCount(), 300000);
@@ -277,5 +450,26 @@ TEST(DataServerLong, EveryRowOfLongAndWideResultsArrivesInOrder)
     for (int i = 0; i < 300; q.next(), ++i) {
         ASSERT_EQ(q.asInteger("ID"), i);
         ASSERT_EQ(q.asString("W"), QString(1 + i * 13, QChar(u'가'))) << "row " << i;
+    }
+
+    // Prepared, a long result after a short one and a short one after a
+    // long one: the batches start small again each time.
+    for (const char* table : {"Long", "Wide"}) {
+        for (int from : {0, 295, 0, 299}) {
+            SCOPED_TRACE(std::string(table) + " from " + std::to_string(from));
+            q.close();
+            q.setPrepared(true);
+            q.setSql(QStringLiteral("select * from %1 where ID >= :from and ID < 20000 order by ID").arg(table));
+            q.setParam("from", ParamType::Integer, from);
+            q.open();
+            ASSERT_EQ(q.recordCount(), (table == std::string("Long") ? 20000 : 300) - from);
+            for (int i = from; !q.eof(); q.next(), ++i) {
+                ASSERT_EQ(q.asInteger("ID"), i);
+                if (table == std::string("Wide"))
+                    ASSERT_EQ(q.asString("W"), QString(1 + i * 13, QChar(u'가'))) << "row " << i;
+                else
+                    ASSERT_EQ(q.asString("T"), QStringLiteral("r%1").arg(i));
+            }
+        }
     }
 }
