@@ -65,8 +65,8 @@ QGroupBox* group(QWidget* parent, const char* name, const char* title, int left,
     return g;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text, int left, int top, int width = 75,
-                    int height = 25)
+QPushButton* pushButton(QWidget* parent, const char* name, const char* text, int left, int top, int width = 75,
+                        int height = 25)
 {
     auto* b = place<QPushButton>(parent, name, left, top, width, height);
     b->setText(QString::fromUtf8(text));
@@ -138,7 +138,7 @@ void TFChartView::buildLayout()
     // The path tool: a page nothing shows.
     TabSheet6 = new QWidget;
     TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
-    Button1 = button(TabSheet6, "Button1", "경로&센서코드추출", 8, 8, 140, 25);
+    Button1 = pushButton(TabSheet6, "Button1", "경로&센서코드추출", 8, 8, 140, 25);
     Memo1 = place<QPlainTextEdit>(TabSheet6, "Memo1", 8, 40, 365, 465);
     Memo1->setPlainText(QStringLiteral("Memo1"));
     const int pathPage = RzPageControl1->addTab(TabSheet6, QStringLiteral("TabSheet6"));
@@ -189,8 +189,8 @@ void TFChartView::buildSensorPanel()
     RzDateTimeEdit1 = dateEdit(GroupBox2, "RzDateTimeEdit1", 40, 22);
     Label2 = label(GroupBox2, "Label2", 12, 53, "끝");
     RzDateTimeEdit2 = dateEdit(GroupBox2, "RzDateTimeEdit2", 40, 50);
-    RzButton3 = button(GroupBox2, "RzButton3", "기간별 보기", 10, 82, 87, 27);
-    RzButton4 = button(GroupBox2, "RzButton4", "전체 보기", 103, 82, 87, 27);
+    RzButton3 = pushButton(GroupBox2, "RzButton3", "기간별 보기", 10, 82, 87, 27);
+    RzButton4 = pushButton(GroupBox2, "RzButton4", "전체 보기", 103, 82, 87, 27);
     GroupBox1 = group(Panel1, "GroupBox1", "센서정보", 4, 124, 200, 80);
     Label3 = label(GroupBox1, "Label3", 10, 26, "센서번호:");
     Label4 = place<QLabel>(GroupBox1, "Label4", 75, 24, 118, 17);
@@ -215,16 +215,16 @@ void TFChartView::buildControlPanel()
     RzComboBox2->setEditable(false);
 
     RzGroupBox3 = group(panel, "RzGroupBox3", "Value 축", 5, 96, 200, 111);
-    RzButton1 = button(RzGroupBox3, "RzButton1", "축소", 17, 24);
-    RzButton2 = button(RzGroupBox3, "RzButton2", "확대", 104, 24);
+    RzButton1 = pushButton(RzGroupBox3, "RzButton1", "축소", 17, 24);
+    RzButton2 = pushButton(RzGroupBox3, "RzButton2", "확대", 104, 24);
     Label9 = label(RzGroupBox3, "Label9", 12, 55, "Min");
     RzSpinEdit3 = spinEdit(RzGroupBox3, "RzSpinEdit3", -10000.0, 10000.0, 1, 1, -25.0, 12, 72, 80);
     Label10 = label(RzGroupBox3, "Label10", 123, 55, "Max");
     RzSpinEdit4 = spinEdit(RzGroupBox3, "RzSpinEdit4", -10000.0, 10000.0, 1, 2, 25.0, 108, 72, 80);
 
     RzGroupBox4 = group(panel, "RzGroupBox4", "Time 축", 5, 215, 200, 97);
-    RzButton5 = button(RzGroupBox4, "RzButton5", "축소", 17, 24);
-    RzButton6 = button(RzGroupBox4, "RzButton6", "확대", 104, 24);
+    RzButton5 = pushButton(RzGroupBox4, "RzButton5", "축소", 17, 24);
+    RzButton6 = pushButton(RzGroupBox4, "RzButton6", "확대", 104, 24);
     RzSpinEdit5 = spinEdit(RzGroupBox4, "RzSpinEdit5", 0.0, 300000.0, 0, 0, 60.0, 60, 61, 70);
     Label11 = label(RzGroupBox4, "Label11", 132, 66, "분");
 
@@ -238,18 +238,18 @@ void TFChartView::buildControlPanel()
     Label6->setPalette(signColors);
     Label6->adjustSize();
     RzNumericEdit1 = place<velmora::widgets::NumericEdit>(RzGroupBox1, "RzNumericEdit1", 50, 29, 53, 21);
-    RzButton7 = button(RzGroupBox1, "RzButton7", "적용", 111, 28);
+    RzButton7 = pushButton(RzGroupBox1, "RzButton7", "적용", 111, 28);
 
     RzGroupBox5 = group(panel, "RzGroupBox5", "보기옵션", 5, 403, 200, 85);
     CheckBox1 = place<QCheckBox>(RzGroupBox5, "CheckBox1", 12, 24, 84, 17);
     CheckBox1->setText(QStringLiteral("Point 보이기"));
     Label7 = label(RzGroupBox5, "Label7", 12, 51, "Point 크기");
     RzNumericEdit2 = place<velmora::widgets::NumericEdit>(RzGroupBox5, "RzNumericEdit2", 69, 46, 34, 21);
-    RzButton8 = button(RzGroupBox5, "RzButton8", "적용", 111, 45);
+    RzButton8 = pushButton(RzGroupBox5, "RzButton8", "적용", 111, 45);
 
-    Button2 = button(panel, "Button2", "챠트 프린트", 20, 503, 162, 25);
+    Button2 = pushButton(panel, "Button2", "챠트 프린트", 20, 503, 162, 25);
     // Saving the presets back to the database is not offered.
-    Button3 = button(panel, "Button3", "Chart 옵션 저장", 22, 576, 162, 25);
+    Button3 = pushButton(panel, "Button3", "Chart 옵션 저장", 22, 576, 162, 25);
     Button3->setVisible(false);
 }
 
