@@ -337,7 +337,7 @@ void TFChartView::resizeEvent(QResizeEvent* event)
 
 bool TFChartView::connected() const
 {
-    return site.DBConnection && site.DBConnection->connected();
+    return site.DBConnection->connected();
 }
 
 Query* TFChartView::areaQuery(int areaIndex) const

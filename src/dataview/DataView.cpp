@@ -38,11 +38,6 @@ QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
     return place<velmora::widgets::DatePicker>(parent, name, left, top, 168, 20);
 }
 
-bool connected(Connection* c)
-{
-    return c && c->connected();
-}
-
 // One run of the re-query pattern on a query of the search.
 void requery(Query& q, const QString& sql, bool firstUse)
 {
@@ -163,7 +158,7 @@ void TFDataView::FormCreate()
         }
     } finally{this};
 
-    if (connected(site.DBConnection)) {
+    if (site.DBConnection->connected()) {
         temp->setConnection(site.SensorIDConnection);
         temp->setSql(QStringLiteral("select * from Area;"));
         temp->open();
@@ -208,7 +203,7 @@ void TFDataView::Button1Click()
     // however it ends.
     std::unique_ptr<Query> lookup(new Query(this));
     std::unique_ptr<Query> columns(new Query(this));
-    if (!connected(site.DBConnection))
+    if (!site.DBConnection->connected())
         return;
 
     velmora::WaitCursor hourglass;

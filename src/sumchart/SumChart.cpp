@@ -75,11 +75,6 @@ public:
     }
 };
 
-bool connected(const velmora::data::Connection* c)
-{
-    return c && c->connected();
-}
-
 // One run of the re-query pattern: closed, prepared, the new text.
 void requery(Query& q, const QString& sql)
 {
@@ -404,7 +399,7 @@ void TFSumChartView::FormCreate()
 {
     resize(1000, 800);
     HoleOffsets[0] = sumchart::holes()[0].offsets;
-    if (connected(site.DBConnection)) {
+    if (site.DBConnection->connected()) {
         Data_Qry->setConnection(site.DBConnection);
         InitQry->setConnection(site.DBConnection);
         setDepthControls(0);
@@ -453,7 +448,7 @@ void TFSumChartView::ComboBox2Change()
         velmora::prompts().message(notLoggedIn);
         return;
     }
-    if (!connected(site.DBConnection)) {
+    if (!site.DBConnection->connected()) {
         velmora::prompts().message(notConnected);
         return;
     }
@@ -532,7 +527,7 @@ void TFSumChartView::LoadDisplacementProfiles()
         return;
     }
     std::unique_ptr<Query> sensorQuery(new Query(this));
-    if (!connected(site.DBConnection)) {
+    if (!site.DBConnection->connected()) {
         sensorQuery.reset();
         velmora::prompts().message(notConnected);
         return;
