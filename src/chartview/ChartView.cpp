@@ -353,7 +353,6 @@ void TFChartView::FormCreate()
     resize(960, 650);
     velmora::chart::Axis& value = DBChart1->model().leftAxis();
     velmora::chart::Axis& time = DBChart1->model().bottomAxis();
-    time.setDateTimeLabels(QStringLiteral("MM-dd hh:mm:ss"), true);
     value.setLineColor(Qt::red);
     // Until a sensor is drawn the time axis shows the last week, not the
     // first days of the day count.
@@ -378,11 +377,12 @@ void TFChartView::FormCreate()
             kbmMemTable1->open();
             BuildSensorIndex();
             CreateSeries();
-            auto ini = std::make_unique<velmora::IniFile>();
-            applySavedChartRange(*ini);
+            {
+                velmora::IniFile ini;
+                applySavedChartRange(ini);
+            }
             fillTypeLists();
             RzComboBox2Change();
-            ini.reset();
         }
     } catch (...) {
         velmora::prompts().message(QStringLiteral("데이터 베이스연결이 잘못 되었습니다."));

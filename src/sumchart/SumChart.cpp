@@ -526,13 +526,12 @@ void TFSumChartView::LoadDisplacementProfiles()
         velmora::prompts().message(notLoggedIn);
         return;
     }
-    std::unique_ptr<Query> sensorQuery(new Query(this));
     if (!site.DBConnection->connected()) {
-        sensorQuery.reset();
         velmora::prompts().message(notConnected);
         return;
     }
     velmora::WaitCursor hourglass;
+    const std::unique_ptr<Query> sensorQuery(new Query(this));
     sensorQuery->setConnection(site.SensorIDConnection);
     const int holeIndex = ComboBox2->currentIndex();
     const HoleDefinition& hole = holes().at(std::size_t(holeIndex));
