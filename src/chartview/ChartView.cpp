@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -519,23 +520,19 @@ void TFChartView::requeryAreas(const chartview::Period* period)
 
 void TFChartView::LoadAreaNames()
 {
-    const std::unique_ptr<Query> q(new Query(this));
-    q->setConnection(site.SensorIDConnection);
-    q->close();
-    q->setSql(QStringLiteral("select * from Area"));
-    q->open();
-    q->sort(QStringLiteral("ID ASC"));
-    q->first();
+    const std::vector<velmora::AreaName> areas = site.areaNames();
     int root = 0;
     for (int n = 0; n < RzCheckTree1->nodeCount(); ++n) {
         CheckTree::Node* node = RzCheckTree1->node(n);
         if (node->parent())
             continue;
         // A letter the table lacks leaves the root's caption as it is.
-        if (q->locate(QStringLiteral("ID"), chartview::rootAreaLetter(root++)))
-            node->setText(0, q->asString(QStringLiteral("지역")));
+        const QString letter = chartview::rootAreaLetter(root++);
+        const auto area = std::find_if(areas.begin(), areas.end(),
+                                       [&letter](const velmora::AreaName& a) { return a.id == letter; });
+        if (area != areas.end())
+            node->setText(0, area->name);
     }
-    q->close();
 }
 
 bool TFChartView::SensorCodeFromPath(const QString& path)
