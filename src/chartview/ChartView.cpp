@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -43,35 +44,15 @@ using velmora::data::Query;
 using velmora::widgets::CheckTree;
 using velmora::widgets::SpinEdit;
 using velmora::widgets::place;
+using velmora::widgets::placeCaptioned;
+using velmora::widgets::placeGroup;
+using velmora::widgets::placeLabel;
+using velmora::widgets::placed;
 
 namespace {
 
 const QString ChartRange = QStringLiteral("ChartRange");
 
-
-QLabel* label(QWidget* parent, const char* name, int left, int top, const char* text)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const char* title, int left, int top, int width, int height)
-{
-    auto* g = place<QGroupBox>(parent, name, left, top, width, height);
-    g->setTitle(QString::fromUtf8(title));
-    return g;
-}
-
-QPushButton* pushButton(QWidget* parent, const char* name, const char* text, int left, int top, int width = 75,
-                        int height = 25)
-{
-    auto* b = place<QPushButton>(parent, name, left, top, width, height);
-    b->setText(QString::fromUtf8(text));
-    return b;
-}
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
 {
@@ -83,11 +64,9 @@ QDateEdit* dateEdit(QWidget* parent, const char* name, int left, int top)
 SpinEdit* spinEdit(QWidget* parent, const char* name, double minimum, double maximum, int decimals, int tag,
                    double value, int left, int top, int width)
 {
-    auto* s = new SpinEdit(minimum, maximum, decimals, 1.0, parent);
-    s->setObjectName(QString::fromLatin1(name));
+    auto* s = placed(new SpinEdit(minimum, maximum, decimals, 1.0, parent), name, left, top, width, 21);
     s->setTag(tag);
     s->setValue(value);
-    s->setGeometry(left, top, width, 21);
     return s;
 }
 
@@ -138,7 +117,7 @@ void TFChartView::buildLayout()
     // The path tool: a page nothing shows.
     TabSheet6 = new QWidget;
     TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
-    Button1 = pushButton(TabSheet6, "Button1", "경로&센서코드추출", 8, 8, 140, 25);
+    Button1 = placeCaptioned<QPushButton>(TabSheet6, "Button1", 8, 8, 140, 25, QStringLiteral("경로&센서코드추출"));
     Memo1 = place<QPlainTextEdit>(TabSheet6, "Memo1", 8, 40, 365, 465);
     Memo1->setPlainText(QStringLiteral("Memo1"));
     const int pathPage = RzPageControl1->addTab(TabSheet6, QStringLiteral("TabSheet6"));
@@ -184,17 +163,17 @@ void TFChartView::buildSensorPanel()
     Panel1 = new QWidget(panel);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(208);
-    GroupBox2 = group(Panel1, "GroupBox2", "기간설정", 4, 2, 200, 118);
-    Label1 = label(GroupBox2, "Label1", 12, 25, "시작");
+    GroupBox2 = placeGroup(Panel1, "GroupBox2", 4, 2, 200, 118, QStringLiteral("기간설정"));
+    Label1 = placeLabel(GroupBox2, "Label1", 12, 25, QStringLiteral("시작"));
     RzDateTimeEdit1 = dateEdit(GroupBox2, "RzDateTimeEdit1", 40, 22);
-    Label2 = label(GroupBox2, "Label2", 12, 53, "끝");
+    Label2 = placeLabel(GroupBox2, "Label2", 12, 53, QStringLiteral("끝"));
     RzDateTimeEdit2 = dateEdit(GroupBox2, "RzDateTimeEdit2", 40, 50);
-    RzButton3 = pushButton(GroupBox2, "RzButton3", "기간별 보기", 10, 82, 87, 27);
-    RzButton4 = pushButton(GroupBox2, "RzButton4", "전체 보기", 103, 82, 87, 27);
-    GroupBox1 = group(Panel1, "GroupBox1", "센서정보", 4, 124, 200, 80);
-    Label3 = label(GroupBox1, "Label3", 10, 26, "센서번호:");
+    RzButton3 = placeCaptioned<QPushButton>(GroupBox2, "RzButton3", 10, 82, 87, 27, QStringLiteral("기간별 보기"));
+    RzButton4 = placeCaptioned<QPushButton>(GroupBox2, "RzButton4", 103, 82, 87, 27, QStringLiteral("전체 보기"));
+    GroupBox1 = placeGroup(Panel1, "GroupBox1", 4, 124, 200, 80, QStringLiteral("센서정보"));
+    Label3 = placeLabel(GroupBox1, "Label3", 10, 26, QStringLiteral("센서번호:"));
     Label4 = place<QLabel>(GroupBox1, "Label4", 75, 24, 118, 17);
-    Label5 = label(GroupBox1, "Label5", 10, 53, "구분색:");
+    Label5 = placeLabel(GroupBox1, "Label5", 10, 53, QStringLiteral("구분색:"));
     AdvOfficeColorSelector1 = place<velmora::widgets::ColorSelector>(GroupBox1, "AdvOfficeColorSelector1", 75, 48,
                                                                       110, 24);
 
@@ -210,26 +189,26 @@ void TFChartView::buildControlPanel()
 {
     QWidget* panel = AdvToolPanel2;
 
-    RzGroupBox2 = group(panel, "RzGroupBox2", "Sensor Type", 5, 24, 200, 65);
+    RzGroupBox2 = placeGroup(panel, "RzGroupBox2", 5, 24, 200, 65, QStringLiteral("Sensor Type"));
     RzComboBox2 = place<QComboBox>(RzGroupBox2, "RzComboBox2", 22, 25, 155, 21);
     RzComboBox2->setEditable(false);
 
-    RzGroupBox3 = group(panel, "RzGroupBox3", "Value 축", 5, 96, 200, 111);
-    RzButton1 = pushButton(RzGroupBox3, "RzButton1", "축소", 17, 24);
-    RzButton2 = pushButton(RzGroupBox3, "RzButton2", "확대", 104, 24);
-    Label9 = label(RzGroupBox3, "Label9", 12, 55, "Min");
+    RzGroupBox3 = placeGroup(panel, "RzGroupBox3", 5, 96, 200, 111, QStringLiteral("Value 축"));
+    RzButton1 = placeCaptioned<QPushButton>(RzGroupBox3, "RzButton1", 17, 24, 75, 25, QStringLiteral("축소"));
+    RzButton2 = placeCaptioned<QPushButton>(RzGroupBox3, "RzButton2", 104, 24, 75, 25, QStringLiteral("확대"));
+    Label9 = placeLabel(RzGroupBox3, "Label9", 12, 55, QStringLiteral("Min"));
     RzSpinEdit3 = spinEdit(RzGroupBox3, "RzSpinEdit3", -10000.0, 10000.0, 1, 1, -25.0, 12, 72, 80);
-    Label10 = label(RzGroupBox3, "Label10", 123, 55, "Max");
+    Label10 = placeLabel(RzGroupBox3, "Label10", 123, 55, QStringLiteral("Max"));
     RzSpinEdit4 = spinEdit(RzGroupBox3, "RzSpinEdit4", -10000.0, 10000.0, 1, 2, 25.0, 108, 72, 80);
 
-    RzGroupBox4 = group(panel, "RzGroupBox4", "Time 축", 5, 215, 200, 97);
-    RzButton5 = pushButton(RzGroupBox4, "RzButton5", "축소", 17, 24);
-    RzButton6 = pushButton(RzGroupBox4, "RzButton6", "확대", 104, 24);
+    RzGroupBox4 = placeGroup(panel, "RzGroupBox4", 5, 215, 200, 97, QStringLiteral("Time 축"));
+    RzButton5 = placeCaptioned<QPushButton>(RzGroupBox4, "RzButton5", 17, 24, 75, 25, QStringLiteral("축소"));
+    RzButton6 = placeCaptioned<QPushButton>(RzGroupBox4, "RzButton6", 104, 24, 75, 25, QStringLiteral("확대"));
     RzSpinEdit5 = spinEdit(RzGroupBox4, "RzSpinEdit5", 0.0, 300000.0, 0, 0, 60.0, 60, 61, 70);
-    Label11 = label(RzGroupBox4, "Label11", 132, 66, "분");
+    Label11 = placeLabel(RzGroupBox4, "Label11", 132, 66, QStringLiteral("분"));
 
-    RzGroupBox1 = group(panel, "RzGroupBox1", "제한선 콘트롤", 5, 321, 200, 72);
-    Label6 = label(RzGroupBox1, "Label6", 30, 27, "±");
+    RzGroupBox1 = placeGroup(panel, "RzGroupBox1", 5, 321, 200, 72, QStringLiteral("제한선 콘트롤"));
+    Label6 = placeLabel(RzGroupBox1, "Label6", 30, 27, QStringLiteral("±"));
     QFont sign(QStringLiteral("Tahoma"));
     sign.setPixelSize(19);
     Label6->setFont(sign);
@@ -238,18 +217,17 @@ void TFChartView::buildControlPanel()
     Label6->setPalette(signColors);
     Label6->adjustSize();
     RzNumericEdit1 = place<velmora::widgets::NumericEdit>(RzGroupBox1, "RzNumericEdit1", 50, 29, 53, 21);
-    RzButton7 = pushButton(RzGroupBox1, "RzButton7", "적용", 111, 28);
+    RzButton7 = placeCaptioned<QPushButton>(RzGroupBox1, "RzButton7", 111, 28, 75, 25, QStringLiteral("적용"));
 
-    RzGroupBox5 = group(panel, "RzGroupBox5", "보기옵션", 5, 403, 200, 85);
-    CheckBox1 = place<QCheckBox>(RzGroupBox5, "CheckBox1", 12, 24, 84, 17);
-    CheckBox1->setText(QStringLiteral("Point 보이기"));
-    Label7 = label(RzGroupBox5, "Label7", 12, 51, "Point 크기");
+    RzGroupBox5 = placeGroup(panel, "RzGroupBox5", 5, 403, 200, 85, QStringLiteral("보기옵션"));
+    CheckBox1 = placeCaptioned<QCheckBox>(RzGroupBox5, "CheckBox1", 12, 24, 84, 17, QStringLiteral("Point 보이기"));
+    Label7 = placeLabel(RzGroupBox5, "Label7", 12, 51, QStringLiteral("Point 크기"));
     RzNumericEdit2 = place<velmora::widgets::NumericEdit>(RzGroupBox5, "RzNumericEdit2", 69, 46, 34, 21);
-    RzButton8 = pushButton(RzGroupBox5, "RzButton8", "적용", 111, 45);
+    RzButton8 = placeCaptioned<QPushButton>(RzGroupBox5, "RzButton8", 111, 45, 75, 25, QStringLiteral("적용"));
 
-    Button2 = pushButton(panel, "Button2", "챠트 프린트", 20, 503, 162, 25);
+    Button2 = placeCaptioned<QPushButton>(panel, "Button2", 20, 503, 162, 25, QStringLiteral("챠트 프린트"));
     // Saving the presets back to the database is not offered.
-    Button3 = pushButton(panel, "Button3", "Chart 옵션 저장", 22, 576, 162, 25);
+    Button3 = placeCaptioned<QPushButton>(panel, "Button3", 22, 576, 162, 25, QStringLiteral("Chart 옵션 저장"));
     Button3->setVisible(false);
 }
 
@@ -360,7 +338,7 @@ void TFChartView::resizeEvent(QResizeEvent* event)
 
 bool TFChartView::connected() const
 {
-    return site.DBConnection && site.DBConnection->connected();
+    return site.DBConnection->connected();
 }
 
 Query* TFChartView::areaQuery(int areaIndex) const
@@ -376,7 +354,6 @@ void TFChartView::FormCreate()
     resize(960, 650);
     velmora::chart::Axis& value = DBChart1->model().leftAxis();
     velmora::chart::Axis& time = DBChart1->model().bottomAxis();
-    time.setDateTimeLabels(QStringLiteral("MM-dd hh:mm:ss"), true);
     value.setLineColor(Qt::red);
     // Until a sensor is drawn the time axis shows the last week, not the
     // first days of the day count.
@@ -401,11 +378,12 @@ void TFChartView::FormCreate()
             kbmMemTable1->open();
             BuildSensorIndex();
             CreateSeries();
-            auto ini = std::make_unique<velmora::IniFile>();
-            applySavedChartRange(*ini);
+            {
+                velmora::IniFile ini;
+                applySavedChartRange(ini);
+            }
             fillTypeLists();
             RzComboBox2Change();
-            ini.reset();
         }
     } catch (...) {
         velmora::prompts().message(QStringLiteral("데이터 베이스연결이 잘못 되었습니다."));
@@ -542,23 +520,19 @@ void TFChartView::requeryAreas(const chartview::Period* period)
 
 void TFChartView::LoadAreaNames()
 {
-    const std::unique_ptr<Query> q(new Query(this));
-    q->setConnection(site.SensorIDConnection);
-    q->close();
-    q->setSql(QStringLiteral("select * from Area"));
-    q->open();
-    q->sort(QStringLiteral("ID ASC"));
-    q->first();
+    const std::vector<velmora::AreaName> areas = site.areaNames();
     int root = 0;
     for (int n = 0; n < RzCheckTree1->nodeCount(); ++n) {
         CheckTree::Node* node = RzCheckTree1->node(n);
         if (node->parent())
             continue;
         // A letter the table lacks leaves the root's caption as it is.
-        if (q->locate(QStringLiteral("ID"), chartview::rootAreaLetter(root++)))
-            node->setText(0, q->asString(QStringLiteral("지역")));
+        const QString letter = chartview::rootAreaLetter(root++);
+        const auto area = std::find_if(areas.begin(), areas.end(),
+                                       [&letter](const velmora::AreaName& a) { return a.id == letter; });
+        if (area != areas.end())
+            node->setText(0, area->name);
     }
-    q->close();
 }
 
 bool TFChartView::SensorCodeFromPath(const QString& path)

@@ -29,20 +29,13 @@ using velmora::data::Query;
 namespace {
 
 using velmora::widgets::place;
-
-QLabel* label(QWidget* parent, const char* name, int left, int top, int width, const QString& text = {})
-{
-    return velmora::widgets::placeLabel(parent, name, left, top, width, 13, text);
-}
+using velmora::widgets::placeCaptioned;
+using velmora::widgets::placeGroup;
+using velmora::widgets::placeLabel;
 
 QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
 {
     return place<velmora::widgets::DatePicker>(parent, name, left, top, 168, 20);
-}
-
-bool connected(Connection* c)
-{
-    return c && c->connected();
 }
 
 // One run of the re-query pattern on a query of the search.
@@ -80,46 +73,41 @@ void TFDataView::buildLayout()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(97);
 
-    RzGroupBox1 = place<QGroupBox>(Panel1, "RzGroupBox1", 7, 6, 450, 83);
-    RzGroupBox1->setTitle(QStringLiteral("검색 데이터 구분"));
+    RzGroupBox1 = placeGroup(Panel1, "RzGroupBox1", 7, 6, 450, 83, QStringLiteral("검색 데이터 구분"));
     RzGroupBox1->setFlat(true);
-    Label1 = label(RzGroupBox1, "Label1", 7, 26, 90, QStringLiteral("측정 지역구분:"));
+    Label1 = placeLabel(RzGroupBox1, "Label1", 7, 26, 90, 13, QStringLiteral("측정 지역구분:"));
     RzComboBox1 = place<QComboBox>(RzGroupBox1, "RzComboBox1", 100, 22, 104, 20);
     RzComboBox1->setEditable(false);
-    Label2 = label(RzGroupBox1, "Label2", 9, 52, 90, QStringLiteral("센서 타입구분:"));
+    Label2 = placeLabel(RzGroupBox1, "Label2", 9, 52, 90, 13, QStringLiteral("센서 타입구분:"));
     RzComboBox2 = place<QComboBox>(RzGroupBox1, "RzComboBox2", 100, 49, 104, 20);
     RzComboBox2->setEditable(false);
-    Label3 = label(RzGroupBox1, "Label3", 215, 26, 60, QStringLiteral("시작날짜:"));
+    Label3 = placeLabel(RzGroupBox1, "Label3", 215, 26, 60, 13, QStringLiteral("시작날짜:"));
     RzDateTimePicker1 = datePicker(RzGroupBox1, "RzDateTimePicker1", 272, 22);
-    Label4 = label(RzGroupBox1, "Label4", 223, 52, 48, QStringLiteral("끝날짜:"));
+    Label4 = placeLabel(RzGroupBox1, "Label4", 223, 52, 48, 13, QStringLiteral("끝날짜:"));
     RzDateTimePicker2 = datePicker(RzGroupBox1, "RzDateTimePicker2", 272, 49);
 
-    RzCheckBox1 = place<QCheckBox>(Panel1, "RzCheckBox1", 463, 15, 122, 15);
-    RzCheckBox1->setText(QStringLiteral("Raw 데이터 보기"));
+    RzCheckBox1 = placeCaptioned<QCheckBox>(Panel1, "RzCheckBox1", 463, 15, 122, 15, QStringLiteral("Raw 데이터 보기"));
     QFont bold = font;
     bold.setBold(true);
     RzCheckBox1->setFont(bold);
     RzCheckBox1->setChecked(false);
 
-    Button1 = place<QPushButton>(Panel1, "Button1", 463, 40, 61, 48);
-    Button1->setText(QStringLiteral("조회"));
-    RzButton1 = place<QPushButton>(Panel1, "RzButton1", 528, 40, 63, 48);
-    RzButton1->setText(QStringLiteral("엑셀파일로\n저장"));
+    Button1 = placeCaptioned<QPushButton>(Panel1, "Button1", 463, 40, 61, 48, QStringLiteral("조회"));
+    RzButton1 = placeCaptioned<QPushButton>(Panel1, "RzButton1", 528, 40, 63, 48, QStringLiteral("엑셀파일로\n저장"));
     RzButton1->setAccessibleName(QStringLiteral("엑셀파일로 저장"));
 
-    RzGroupBox2 = place<QGroupBox>(Panel1, "RzGroupBox2", 596, 6, 352, 83);
-    RzGroupBox2->setTitle(QStringLiteral("센서 정보"));
+    RzGroupBox2 = placeGroup(Panel1, "RzGroupBox2", 596, 6, 352, 83, QStringLiteral("센서 정보"));
     RzGroupBox2->setFlat(true);
-    RzLabel2 = label(RzGroupBox2, "RzLabel2", 11, 21, 60, QStringLiteral("설치지역:"));
-    RzLabel3 = label(RzGroupBox2, "RzLabel3", 73, 21, 260);
-    RzLabel7 = label(RzGroupBox2, "RzLabel7", 11, 41, 60, QStringLiteral("측정위치:"));
-    RzLabel8 = label(RzGroupBox2, "RzLabel8", 73, 41, 85);
-    RzLabel5 = label(RzGroupBox2, "RzLabel5", 167, 41, 63, QStringLiteral("센서타입:"));
-    RzLabel6 = label(RzGroupBox2, "RzLabel6", 229, 41, 119);
-    RzLabel13 = label(RzGroupBox2, "RzLabel13", 11, 62, 36, QStringLiteral("포트:"));
-    RzLabel14 = label(RzGroupBox2, "RzLabel14", 73, 62, 85);
-    RzLabel9 = label(RzGroupBox2, "RzLabel9", 167, 62, 51, QStringLiteral("센서명:"));
-    RzLabel10 = label(RzGroupBox2, "RzLabel10", 229, 62, 119);
+    RzLabel2 = placeLabel(RzGroupBox2, "RzLabel2", 11, 21, 60, 13, QStringLiteral("설치지역:"));
+    RzLabel3 = placeLabel(RzGroupBox2, "RzLabel3", 73, 21, 260, 13);
+    RzLabel7 = placeLabel(RzGroupBox2, "RzLabel7", 11, 41, 60, 13, QStringLiteral("측정위치:"));
+    RzLabel8 = placeLabel(RzGroupBox2, "RzLabel8", 73, 41, 85, 13);
+    RzLabel5 = placeLabel(RzGroupBox2, "RzLabel5", 167, 41, 63, 13, QStringLiteral("센서타입:"));
+    RzLabel6 = placeLabel(RzGroupBox2, "RzLabel6", 229, 41, 119, 13);
+    RzLabel13 = placeLabel(RzGroupBox2, "RzLabel13", 11, 62, 36, 13, QStringLiteral("포트:"));
+    RzLabel14 = placeLabel(RzGroupBox2, "RzLabel14", 73, 62, 85, 13);
+    RzLabel9 = placeLabel(RzGroupBox2, "RzLabel9", 167, 62, 51, 13, QStringLiteral("센서명:"));
+    RzLabel10 = placeLabel(RzGroupBox2, "RzLabel10", 229, 62, 119, 13);
 
     DBAdvGrid1 = new velmora::widgets::DataGrid(client);
     DBAdvGrid1->setObjectName(QStringLiteral("DBAdvGrid1"));
@@ -170,7 +158,7 @@ void TFDataView::FormCreate()
         }
     } finally{this};
 
-    if (connected(site.DBConnection)) {
+    if (site.DBConnection->connected()) {
         temp->setConnection(site.SensorIDConnection);
         temp->setSql(QStringLiteral("select * from Area;"));
         temp->open();
@@ -215,7 +203,7 @@ void TFDataView::Button1Click()
     // however it ends.
     std::unique_ptr<Query> lookup(new Query(this));
     std::unique_ptr<Query> columns(new Query(this));
-    if (!connected(site.DBConnection))
+    if (!site.DBConnection->connected())
         return;
 
     velmora::WaitCursor hourglass;

@@ -1,6 +1,7 @@
 #include "shell/Password.h"
 
 #include "platform/core/Guarded.h"
+#include "platform/widgets/Place.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,30 +12,9 @@
 
 namespace {
 
-// Puts a control at its place; without a size it takes the size of its content.
-template <class W>
-W* placed(W* widget, const char* name, int x, int y, int w = -1, int h = -1)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    if (w < 0) {
-        widget->adjustSize();
-        widget->move(x, y);
-    } else {
-        widget->setGeometry(x, y, w, h);
-    }
-    return widget;
-}
-
-template <class W>
-W* place(QWidget* parent, const char* name, int x, int y, int w = -1, int h = -1)
-{
-    return placed(new W(parent), name, x, y, w, h);
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, int w = -1, int h = -1)
-{
-    return placed(new QLabel(text, parent), name, x, y, w, h);
-}
+using velmora::widgets::place;
+using velmora::widgets::placeCaptioned;
+using velmora::widgets::placeLabel;
 
 // A caption set in a wider face than the layout's must not run into the
 // control to its right: it is moved left just enough.
@@ -69,29 +49,28 @@ TFPassword::TFPassword(QWidget* owner)
     setFont(QFont(QStringLiteral("MS Sans Serif"), 9));
     setFixedSize(269, 237);
 
-    Label2 = label(this, "Label2", QStringLiteral("IP : xxx.xxx.xxx.xxx"), 100, 15);
-    Label4 = label(this, "Label4", QStringLiteral("Server : "), 45, 35);
+    Label2 = placeLabel(this, "Label2", 100, 15, QStringLiteral("IP : xxx.xxx.xxx.xxx"));
+    Label4 = placeLabel(this, "Label4", 45, 35, QStringLiteral("Server : "));
     Server1 = place<QLineEdit>(this, "Server1", 96, 33, 123, 21);
     Server1->setPlaceholderText(QString::fromUtf8("서버 주소 또는 IP"));
     italicWhileEmpty(Server1);
-    Label5 = label(this, "Label5", QStringLiteral("User ID : "), 40, 77);
+    Label5 = placeLabel(this, "Label5", 40, 77, QStringLiteral("User ID : "));
     ElEdit1 = place<QLineEdit>(this, "ElEdit1", 96, 73, 123, 21);
-    Label1 = label(this, "Label1", QStringLiteral("Password :"), 33, 103);
+    Label1 = placeLabel(this, "Label1", 33, 103, QStringLiteral("Password :"));
     ElEdit2 = place<QLineEdit>(this, "ElEdit2", 96, 101, 123, 21);
     ElEdit2->setEchoMode(QLineEdit::Normal);  // the password is shown as typed
 
-    Label6 = label(this, "Label6", QString::fromUtf8("데이터 새로\n 고침 주기"), 41, 136, 84, 26);
+    Label6 = placeLabel(this, "Label6", 41, 136, 84, 26, QString::fromUtf8("데이터 새로\n 고침 주기"));
     Label6->setAlignment(Qt::AlignCenter);
     ElSpinEdit1 = place<QSpinBox>(this, "ElSpinEdit1", 136, 137, 65, 21);
     ElSpinEdit1->setRange(0, 1440);
     ElSpinEdit1->setSingleStep(1);
     ElSpinEdit1->setValue(0);
     ElSpinEdit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label3 = label(this, "Label3", QString::fromUtf8("분"), 205, 140);
+    Label3 = placeLabel(this, "Label3", 205, 140, QString::fromUtf8("분"));
 
-    Label7 = label(this, "Label7",
-                   QString::fromUtf8("※ 새로 고침 주기가 0일 경우는 새로 고침을\n    하지 않습니다."), 17, 171,
-                   236, 22);
+    Label7 = placeLabel(this, "Label7", 17, 171, 236, 22,
+                        QString::fromUtf8("※ 새로 고침 주기가 0일 경우는 새로 고침을\n    하지 않습니다."));
     Label7->setFont(QFont(QString::fromUtf8("굴림"), 8));
     Label7->setStyleSheet(QStringLiteral("color: red;"));
     // Both lines stay whole where the stand-in face is taller than the layout's.
@@ -101,11 +80,9 @@ TFPassword::TFPassword(QWidget* owner)
     keepLeftOf(Label5, ElEdit1);
     keepLeftOf(Label1, ElEdit2);
 
-    Button1 = place<QPushButton>(this, "Button1", 46, 203, 62, 25);
-    Button1->setText(QString::fromUtf8("로그인"));
+    Button1 = placeCaptioned<QPushButton>(this, "Button1", 46, 203, 62, 25, QString::fromUtf8("로그인"));
     Button1->setDefault(true);
-    Button3 = place<QPushButton>(this, "Button3", 154, 203, 62, 25);
-    Button3->setText(QString::fromUtf8("취소"));
+    Button3 = placeCaptioned<QPushButton>(this, "Button3", 154, 203, 62, 25, QString::fromUtf8("취소"));
 
     // Tab order: the two buttons, user, password, period, server.
     setTabOrder(Button1, Button3);

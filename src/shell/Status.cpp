@@ -247,24 +247,14 @@ void TFStatus::FormClose()
 
 void TFStatus::LoadAreaCaptions()
 {
-    auto query = std::make_unique<Query>(this);
-    query->setConnection(site.SensorIDConnection);
-    query->close();
-    query->setSql(QStringLiteral("select * from Area"));
-    query->open();
-    query->sort(QStringLiteral("ID ASC"));
-    query->first();
-    for (int i = 0; i < RzPageControl1->count() && !query->eof(); ++i) {
-        const QString name = query->asString(QString::fromUtf8("지역"));
-        const QString id = query->asString(QStringLiteral("ID"));
-        if (auto* page = findChild<QWidget*>(QStringLiteral("Area") + id)) {
+    const std::vector<velmora::AreaName> areas = site.areaNames();
+    for (std::size_t i = 0; i < areas.size() && int(i) < RzPageControl1->count(); ++i) {
+        if (auto* page = findChild<QWidget*>(QStringLiteral("Area") + areas[i].id)) {
             const int index = RzPageControl1->indexOf(page);
             if (index >= 0)
-                RzPageControl1->setTabText(index, name);
+                RzPageControl1->setTabText(index, areas[i].name);
         }
-        query->next();
     }
-    query->close();
 }
 
 void TFStatus::RefreshStatus()

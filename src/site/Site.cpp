@@ -80,4 +80,18 @@ void Site::SaveLimitSettings()
     reg.writeFloat(QStringLiteral("VLimitZ"), VLimitZ);
 }
 
+std::vector<AreaName> Site::areaNames() const
+{
+    data::Query q;
+    q.setConnection(SensorIDConnection);
+    q.setSql(QStringLiteral("select * from Area"));
+    q.open();
+    q.sort(QStringLiteral("ID ASC"));
+    std::vector<AreaName> areas;
+    for (q.first(); !q.eof(); q.next())
+        areas.push_back({q.asString(QStringLiteral("ID")), q.asString(QStringLiteral("지역"))});
+    q.close();
+    return areas;
+}
+
 } // namespace velmora

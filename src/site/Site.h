@@ -1,8 +1,9 @@
 #pragma once
 // The site: what every window of the client shares, one floor below the
 // windows. It owns the three database connections, holds the two connection
-// flags and the limit values (with their saving to the registry), and points
-// at the main window's status bar and chart previewer.
+// flags and the limit values (with their saving to the registry), reads the
+// areas' names, and points at the main window's status bar and chart
+// previewer.
 //
 // The shape every window follows:
 //
@@ -27,6 +28,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class ChartPreviewer;
 class StatusBar;
 
@@ -45,6 +48,12 @@ namespace velmora {
 // reads back exactly as typed (and adds no setting); other values go in as
 // they are.
 QString serverConnectionString(const QString& password, const QString& user, const QString& address);
+
+// One row of the Area table of Sensor_ID: an area's letter and its name.
+struct AreaName {
+    QString id;    // "ID"
+    QString name;  // "지역"
+};
 
 class Site : public QObject {
     Q_OBJECT
@@ -80,6 +89,11 @@ public:
     // Writes Limit, VLimitX, VLimitY, VLimitZ in this order, each as an
     // 8-byte binary double under "\VelmoraQRTClient"; failures are not caught.
     void SaveLimitSettings();
+
+    // The Area table ("select * from Area") in the order of its letters (ID
+    // ascending), read through the Sensor_ID connection; failures are not
+    // caught.
+    std::vector<AreaName> areaNames() const;
 
     // The main window's status bar and chart previewer, set by the main window
     // (which outlives every window that uses them); null without one.

@@ -47,26 +47,15 @@ const QString notConnected = QStringLiteral("시스템 데이터 베이스에 �
 const QString baseDateSection = QStringLiteral("BaseDATE");
 
 using velmora::widgets::place;
-
-QLabel* label(QWidget* parent, const char* name, int left, int top, int width, const QString& text)
-{
-    return velmora::widgets::placeLabel(parent, name, left, top, width, 16, text);
-}
-
-template <class T>
-T* captioned(QWidget* parent, const char* name, int left, int top, int width, int height, const QString& text)
-{
-    auto* w = place<T>(parent, name, left, top, width, height);
-    w->setText(text);
-    return w;
-}
+using velmora::widgets::placeCaptioned;
+using velmora::widgets::placeGroup;
+using velmora::widgets::placeLabel;
+using velmora::widgets::placed;
 
 // The depth and displacement spin edits: one decimal, step 0.5, page step 1.
 SpinEdit* spinEdit(QWidget* parent, const char* name, int left, int top, double minimum, double maximum, double value)
 {
-    auto* s = new SpinEdit(minimum, maximum, 1, 0.5, parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setGeometry(left, top, 72, 22);
+    auto* s = placed(new SpinEdit(minimum, maximum, 1, 0.5, parent), name, left, top, 72, 22);
     s->setPageStep(1.0);
     s->setValue(value);
     return s;
@@ -85,11 +74,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returned);
     }
 };
-
-bool connected(const velmora::data::Connection* c)
-{
-    return c && c->connected();
-}
 
 // One run of the re-query pattern: closed, prepared, the new text.
 void requery(Query& q, const QString& sql)
@@ -276,16 +260,16 @@ void TFSumChartView::buildLayout()
 QWidget* TFSumChartView::buildTargetGroup(QWidget* panel)
 {
     const int w = 187;
-    Label12 = label(panel, "Label12", 6, 6, w, QStringLiteral("지중경사계:"));
+    Label12 = placeLabel(panel, "Label12", 6, 6, w, 16, QStringLiteral("지중경사계:"));
     ComboBox2 = place<QComboBox>(panel, "ComboBox2", 6, 22, w, 22);
     for (const sumchart::HoleDefinition& hole : sumchart::holes())
         ComboBox2->addItem(hole.caption);
     ComboBox2->setCurrentIndex(0);
-    Label4 = label(panel, "Label4", 6, 50, w, QStringLiteral("시작날짜:"));
+    Label4 = placeLabel(panel, "Label4", 6, 50, w, 16, QStringLiteral("시작날짜:"));
     DateTimePicker1 = place<velmora::widgets::DatePicker>(panel, "DateTimePicker1", 6, 66, w, 22);
-    Label5 = label(panel, "Label5", 6, 94, w, QStringLiteral("끝날짜:"));
+    Label5 = placeLabel(panel, "Label5", 6, 94, w, 16, QStringLiteral("끝날짜:"));
     DateTimePicker2 = place<velmora::widgets::DatePicker>(panel, "DateTimePicker2", 6, 110, w, 22);
-    Label10 = label(panel, "Label10", 6, 138, w, QStringLiteral("기준날짜:"));
+    Label10 = placeLabel(panel, "Label10", 6, 138, w, 16, QStringLiteral("기준날짜:"));
     ComboBox1 = place<QComboBox>(panel, "ComboBox1", 6, 154, w, 22);
     ComboBox1->setEditable(false);
     BaseDates = new sumchart::ReadingTimeList(this);
@@ -302,60 +286,55 @@ QWidget* TFSumChartView::buildTargetGroup(QWidget* panel)
     style->setParent(ComboBox1);
     ComboBox1->setStyle(style);
 
-    RzGroupBox1 = place<QGroupBox>(panel, "RzGroupBox1", 6, 182, w, 44);
-    RzGroupBox1->setTitle(QStringLiteral("데이터 보기 구분"));
-    RzRadioButton6 = captioned<QRadioButton>(RzGroupBox1, "RzRadioButton6", 10, 20, 80, 18, QStringLiteral("단순변위"));
-    RzRadioButton7 = captioned<QRadioButton>(RzGroupBox1, "RzRadioButton7", 96, 20, 80, 18, QStringLiteral("누적변위"));
+    RzGroupBox1 = placeGroup(panel, "RzGroupBox1", 6, 182, w, 44, QStringLiteral("데이터 보기 구분"));
+    RzRadioButton6 = placeCaptioned<QRadioButton>(RzGroupBox1, "RzRadioButton6", 10, 20, 80, 18, QStringLiteral("단순변위"));
+    RzRadioButton7 = placeCaptioned<QRadioButton>(RzGroupBox1, "RzRadioButton7", 96, 20, 80, 18, QStringLiteral("누적변위"));
     RzRadioButton6->setChecked(true);
 
-    RzGroupBox2 = place<QGroupBox>(panel, "RzGroupBox2", 6, 230, w, 44);
-    RzGroupBox2->setTitle(QStringLiteral("선택 축"));
-    RzRadioButton4 = captioned<QRadioButton>(RzGroupBox2, "RzRadioButton4", 10, 20, 44, 18, QStringLiteral("X"));
-    RzRadioButton5 = captioned<QRadioButton>(RzGroupBox2, "RzRadioButton5", 64, 20, 44, 18, QStringLiteral("Y"));
-    RzRadioButton9 = captioned<QRadioButton>(RzGroupBox2, "RzRadioButton9", 118, 20, 56, 18, QStringLiteral("X,Y"));
+    RzGroupBox2 = placeGroup(panel, "RzGroupBox2", 6, 230, w, 44, QStringLiteral("선택 축"));
+    RzRadioButton4 = placeCaptioned<QRadioButton>(RzGroupBox2, "RzRadioButton4", 10, 20, 44, 18, QStringLiteral("X"));
+    RzRadioButton5 = placeCaptioned<QRadioButton>(RzGroupBox2, "RzRadioButton5", 64, 20, 44, 18, QStringLiteral("Y"));
+    RzRadioButton9 = placeCaptioned<QRadioButton>(RzGroupBox2, "RzRadioButton9", 118, 20, 56, 18, QStringLiteral("X,Y"));
     RzRadioButton4->setProperty("Tag", 0);
     RzRadioButton5->setProperty("Tag", 1);
     RzRadioButton9->setProperty("Tag", 2);
     RzRadioButton4->setChecked(true);
 
-    Button6 = captioned<QPushButton>(panel, "Button6", 6, 280, w, 30, QStringLiteral("데이터 보기"));
+    Button6 = placeCaptioned<QPushButton>(panel, "Button6", 6, 280, w, 30, QStringLiteral("데이터 보기"));
     return panel;
 }
 
 QWidget* TFSumChartView::buildChartControlGroup(QWidget* panel)
 {
     const int w = 187;
-    RzGroupBox3 = place<QGroupBox>(panel, "RzGroupBox3", 6, 6, w, 78);
-    RzGroupBox3->setTitle(QStringLiteral("심도축"));
-    label(RzGroupBox3, "Label1", 8, 22, 44, QStringLiteral("최대값"));
+    RzGroupBox3 = placeGroup(panel, "RzGroupBox3", 6, 6, w, 78, QStringLiteral("심도축"));
+    placeLabel(RzGroupBox3, "Label1", 8, 22, 44, 16, QStringLiteral("최대값"));
     AdvSpinEdit1 = spinEdit(RzGroupBox3, "AdvSpinEdit1", 52, 19, -99, 0, 0);
-    label(RzGroupBox3, "Label2", 8, 50, 44, QStringLiteral("최소값"));
+    placeLabel(RzGroupBox3, "Label2", 8, 50, 44, 16, QStringLiteral("최소값"));
     AdvSpinEdit2 = spinEdit(RzGroupBox3, "AdvSpinEdit2", 52, 47, -100, -2, -70);
-    Button1 = captioned<QPushButton>(RzGroupBox3, "Button1", 130, 19, 50, 22, QStringLiteral("축소"));
-    Button2 = captioned<QPushButton>(RzGroupBox3, "Button2", 130, 47, 50, 22, QStringLiteral("확대"));
+    Button1 = placeCaptioned<QPushButton>(RzGroupBox3, "Button1", 130, 19, 50, 22, QStringLiteral("축소"));
+    Button2 = placeCaptioned<QPushButton>(RzGroupBox3, "Button2", 130, 47, 50, 22, QStringLiteral("확대"));
 
-    RzGroupBox4 = place<QGroupBox>(panel, "RzGroupBox4", 6, 88, w, 102);
-    RzGroupBox4->setTitle(QStringLiteral("변위축"));
-    RzRadioButton1 = captioned<QRadioButton>(RzGroupBox4, "RzRadioButton1", 10, 20, 44, 18, QStringLiteral("X"));
-    RzRadioButton2 = captioned<QRadioButton>(RzGroupBox4, "RzRadioButton2", 64, 20, 44, 18, QStringLiteral("Y"));
+    RzGroupBox4 = placeGroup(panel, "RzGroupBox4", 6, 88, w, 102, QStringLiteral("변위축"));
+    RzRadioButton1 = placeCaptioned<QRadioButton>(RzGroupBox4, "RzRadioButton1", 10, 20, 44, 18, QStringLiteral("X"));
+    RzRadioButton2 = placeCaptioned<QRadioButton>(RzGroupBox4, "RzRadioButton2", 64, 20, 44, 18, QStringLiteral("Y"));
     RzRadioButton1->setChecked(true);
-    label(RzGroupBox4, "Label3", 8, 46, 44, QStringLiteral("최대값"));
+    placeLabel(RzGroupBox4, "Label3", 8, 46, 44, 16, QStringLiteral("최대값"));
     AdvSpinEdit3 = spinEdit(RzGroupBox4, "AdvSpinEdit3", 52, 43, -1900, 2000, 50);
-    label(RzGroupBox4, "Label6", 8, 74, 44, QStringLiteral("최소값"));
+    placeLabel(RzGroupBox4, "Label6", 8, 74, 44, 16, QStringLiteral("최소값"));
     AdvSpinEdit4 = spinEdit(RzGroupBox4, "AdvSpinEdit4", 52, 71, -2000, 1900, -50);
-    Button3 = captioned<QPushButton>(RzGroupBox4, "Button3", 130, 43, 50, 22, QStringLiteral("축소"));
-    Button4 = captioned<QPushButton>(RzGroupBox4, "Button4", 130, 71, 50, 22, QStringLiteral("확대"));
+    Button3 = placeCaptioned<QPushButton>(RzGroupBox4, "Button3", 130, 43, 50, 22, QStringLiteral("축소"));
+    Button4 = placeCaptioned<QPushButton>(RzGroupBox4, "Button4", 130, 71, 50, 22, QStringLiteral("확대"));
 
-    RzGroupBox5 = place<QGroupBox>(panel, "RzGroupBox5", 6, 194, w, 76);
-    RzGroupBox5->setTitle(QStringLiteral("제한선 콘트롤"));
-    label(RzGroupBox5, "Label7", 8, 23, 30, QStringLiteral("X:±"));
+    RzGroupBox5 = placeGroup(panel, "RzGroupBox5", 6, 194, w, 76, QStringLiteral("제한선 콘트롤"));
+    placeLabel(RzGroupBox5, "Label7", 8, 23, 30, 16, QStringLiteral("X:±"));
     RzNumericEdit1 = place<NumericEdit>(RzGroupBox5, "RzNumericEdit1", 40, 20, 80, 22);
-    label(RzGroupBox5, "Label8", 8, 49, 30, QStringLiteral("Y:±"));
+    placeLabel(RzGroupBox5, "Label8", 8, 49, 30, 16, QStringLiteral("Y:±"));
     RzNumericEdit2 = place<NumericEdit>(RzGroupBox5, "RzNumericEdit2", 40, 46, 80, 22);
-    RzButton7 = captioned<QPushButton>(RzGroupBox5, "RzButton7", 130, 20, 50, 48, QStringLiteral("적용"));
+    RzButton7 = placeCaptioned<QPushButton>(RzGroupBox5, "RzButton7", 130, 20, 50, 48, QStringLiteral("적용"));
 
-    Button5 = captioned<QPushButton>(panel, "Button5", 6, 276, 90, 30, QStringLiteral("챠트 프린트"));
-    Button7 = captioned<QPushButton>(panel, "Button7", 103, 276, 90, 30, QStringLiteral("챠트 출력"));
+    Button5 = placeCaptioned<QPushButton>(panel, "Button5", 6, 276, 90, 30, QStringLiteral("챠트 프린트"));
+    Button7 = placeCaptioned<QPushButton>(panel, "Button7", 103, 276, 90, 30, QStringLiteral("챠트 출력"));
     Button5->setProperty("Tag", 1);
     Button7->setProperty("Tag", 2);
     return panel;
@@ -420,7 +399,7 @@ void TFSumChartView::FormCreate()
 {
     resize(1000, 800);
     HoleOffsets[0] = sumchart::holes()[0].offsets;
-    if (connected(site.DBConnection)) {
+    if (site.DBConnection->connected()) {
         Data_Qry->setConnection(site.DBConnection);
         InitQry->setConnection(site.DBConnection);
         setDepthControls(0);
@@ -469,7 +448,7 @@ void TFSumChartView::ComboBox2Change()
         velmora::prompts().message(notLoggedIn);
         return;
     }
-    if (!connected(site.DBConnection)) {
+    if (!site.DBConnection->connected()) {
         velmora::prompts().message(notConnected);
         return;
     }
@@ -547,13 +526,12 @@ void TFSumChartView::LoadDisplacementProfiles()
         velmora::prompts().message(notLoggedIn);
         return;
     }
-    std::unique_ptr<Query> sensorQuery(new Query(this));
-    if (!connected(site.DBConnection)) {
-        sensorQuery.reset();
+    if (!site.DBConnection->connected()) {
         velmora::prompts().message(notConnected);
         return;
     }
     velmora::WaitCursor hourglass;
+    const std::unique_ptr<Query> sensorQuery(new Query(this));
     sensorQuery->setConnection(site.SensorIDConnection);
     const int holeIndex = ComboBox2->currentIndex();
     const HoleDefinition& hole = holes().at(std::size_t(holeIndex));

@@ -75,6 +75,17 @@ protected:
 
     QString iniPath() const { return settings.filePath(QStringLiteral("VelmoraClient.INI")); }
 
+    // The chart range as the ini file holds it: the texts of VMax, VMin and
+    // MTime (empty where missing).
+    static QStringList savedChartRange()
+    {
+        velmora::IniFile ini;
+        QStringList texts;
+        for (const char* key : {"VMax", "VMin", "MTime"})
+            texts << ini.readString(QStringLiteral("ChartRange"), QString::fromLatin1(key), {});
+        return texts;
+    }
+
     void connect(velmora::Site& s, const velmora::test::SampleServer& server)
     {
         velmora::test::connectSite(s, server.address(), server.user(), server.password());

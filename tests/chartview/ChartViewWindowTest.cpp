@@ -248,10 +248,7 @@ TEST_F(ChartViewTest, ConnectedSetUpOpensOnTheFirstTypesPresetsAndSavesItsLimit)
     EXPECT_EQ(reg.readFloat(QStringLiteral("Limit")), 1.0);
 
     // First opening: ChartRange written with its defaults before anything read it.
-    velmora::IniFile ini;
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMax"), {}), QStringLiteral("24"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMin"), {}), QStringLiteral("-24"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("MTime"), {}), QStringLiteral("60"));
+    EXPECT_EQ(savedChartRange(), (QStringList{QStringLiteral("24"), QStringLiteral("-24"), QStringLiteral("60")}));
     // The period pickers: the last seven days.
     EXPECT_EQ(w->RzDateTimeEdit1->date(), QDate::currentDate().addDays(-7));
     EXPECT_EQ(w->RzDateTimeEdit2->date(), QDate::currentDate());
@@ -534,10 +531,7 @@ TEST_F(ChartViewTest, DisconnectedSetUpSaysSoAndStillSetsPeriodBandAndAxes)
     // Closing writes ChartRange from the edits as they stand.
     w->RzSpinEdit5->setValue(90);
     close(w);
-    velmora::IniFile ini;
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMax"), {}), QStringLiteral("25"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMin"), {}), QStringLiteral("-25"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("MTime"), {}), QStringLiteral("90"));
+    EXPECT_EQ(savedChartRange(), (QStringList{QStringLiteral("25"), QStringLiteral("-25"), QStringLiteral("90")}));
 }
 
 TEST_F(ChartViewTest, ProgramEndWithTheWindowOpenWritesNoChartRange)
@@ -548,9 +542,8 @@ TEST_F(ChartViewTest, ProgramEndWithTheWindowOpenWritesNoChartRange)
     w->RzSpinEdit5->setValue(90);
     std::erase(windows, w);
     delete w;  // as the program's end destroys it, without the close step
-    velmora::IniFile ini;
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMax"), {}), QStringLiteral("24"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("MTime"), {}), QStringLiteral("60"));
+    // What set-up wrote stays: the defaults.
+    EXPECT_EQ(savedChartRange(), (QStringList{QStringLiteral("24"), QStringLiteral("-24"), QStringLiteral("60")}));
 }
 
 TEST_F(ChartViewTest, SavedChartRangeReachesTheEditsAndTheClosedWindowSavesTheCurrentOnes)
@@ -570,10 +563,7 @@ TEST_F(ChartViewTest, SavedChartRangeReachesTheEditsAndTheClosedWindowSavesTheCu
     w->RzSpinEdit4->setValue(7);
     w->RzSpinEdit5->setValue(1441);
     close(w);
-    velmora::IniFile ini;
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMax"), {}), QStringLiteral("7"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("VMin"), {}), QStringLiteral("-3.3"));
-    EXPECT_EQ(ini.readString(QStringLiteral("ChartRange"), QStringLiteral("MTime"), {}), QStringLiteral("1441"));
+    EXPECT_EQ(savedChartRange(), (QStringList{QStringLiteral("7"), QStringLiteral("-3.3"), QStringLiteral("1441")}));
 }
 
 TEST_F(ChartViewTest, FailingTypeListKeepsTheSavedRangeAndAMissingSpanReadsSixty)
