@@ -166,9 +166,7 @@ QString dateTimeText(const QDateTime& value, const QString& longTimeFormat)
 
 QString stampText(std::int64_t stamp, const QString& longTimeFormat)
 {
-    const std::int64_t day = stamp >= 0 ? stamp / msPerDay : -((-stamp + msPerDay - 1) / msPerDay);
-    const QDate date = QDate::fromJulianDay(qint64(QDate(1970, 1, 1).toJulianDay()) + day);
-    return dateTimeText(date, QTime::fromMSecsSinceStartOfDay(int(stamp - day * msPerDay)), longTimeFormat);
+    return dateTimeText(dateOfStamp(stamp), timeOfStamp(stamp), longTimeFormat);
 }
 
 } // namespace velmora

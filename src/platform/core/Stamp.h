@@ -46,10 +46,24 @@ inline std::int64_t stampFromDateTime(const QDateTime& value)
     return QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
+// The calendar date and the time of day of a stamp, straight from its
+// parts: no time-zone arithmetic, so cheap enough for every cell of a long
+// list of reading times.
+inline QDate dateOfStamp(std::int64_t stamp)
+{
+    const std::int64_t day = stamp >= 0 ? stamp / msPerDay : -((-stamp + msPerDay - 1) / msPerDay);
+    return QDate::fromJulianDay(QDate(1970, 1, 1).toJulianDay() + day);
+}
+
+inline QTime timeOfStamp(std::int64_t stamp)
+{
+    const std::int64_t ms = stamp % msPerDay;
+    return QTime::fromMSecsSinceStartOfDay(int(ms < 0 ? ms + msPerDay : ms));
+}
+
 inline QDateTime dateTimeFromStamp(std::int64_t stamp)
 {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
-    return QDateTime(utc.date(), utc.time());
+    return QDateTime(dateOfStamp(stamp), timeOfStamp(stamp));
 }
 
 inline double daySerialFromStamp(std::int64_t stamp)

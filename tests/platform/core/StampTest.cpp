@@ -25,6 +25,8 @@ TEST(Stamp, PartsDateTimesAndDaySerialsAgree)
                                                   unsigned(c.s), unsigned(c.ms));
         EXPECT_EQ(stamp, stampFromDateTime(t));
         EXPECT_EQ(dateTimeFromStamp(stamp), t);
+        EXPECT_EQ(dateOfStamp(stamp), t.date());
+        EXPECT_EQ(timeOfStamp(stamp), t.time());
         EXPECT_NEAR(daySerialFromStamp(stamp), c.serial, 1e-9);
         EXPECT_EQ(stampFromDaySerial(c.serial), stamp);
         EXPECT_EQ(dateTimeFromDaySerial(daySerialFromDateTime(t)), t);
