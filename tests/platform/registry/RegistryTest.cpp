@@ -63,6 +63,24 @@ TEST_F(RegistryTest, KeysOpenOnlyWhenPresentUnlessCreated)
     EXPECT_EQ(other.currentPath(), "VelmoraQRTClient\\Sub");
 }
 
+// A key made in a file of other keys: a section for itself and each missing
+// parent at the end; a key listed only as another's parent gets its own
+// section with its first value.
+TEST_F(RegistryTest, NewKeysAreAddedAtTheEndWithTheirMissingParents)
+{
+    writeFile("[A\\B]\n\"x\"=sz:\"1\"\n");
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\A\\C\\D", true));
+    reg.writeString("d", "2");
+    ASSERT_TRUE(reg.openKey("\\A", false));
+    reg.writeString("a", "3");
+    EXPECT_EQ(fileText(), QByteArray("[A\\B]\n\"x\"=sz:\"1\"\n"
+                                     "\n[A\\C]\n"
+                                     "\n[A\\C\\D]\n\"d\"=sz:\"2\"\n"
+                                     "\n[A]\n\"a\"=sz:\"3\"\n"))
+        << fileText().constData();
+}
+
 TEST_F(RegistryTest, ReadingRulesByValueType)
 {
     {
