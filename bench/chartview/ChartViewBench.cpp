@@ -15,20 +15,18 @@
 #include "chartview/ChartView.h"
 #include "chartview/ChartViewLogic.h"
 #include "common/AreaLetters.h"
-#include "common/IniFile.h"
 #include "platform/chart/Chart.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/CheckTree.h"
 #include "site/Site.h"
 #include "support/BenchTiming.h"
+#include "support/PrivateSettings.h"
 #include "support/ProcessMemory.h"
 #include "support/SiteConnect.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTemporaryDir>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -145,9 +143,7 @@ int main(int argc, char** argv)
     p.process(app);
     const int runs = std::max(1, p.value("runs").toInt());
 
-    QTemporaryDir settings;
-    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
-    velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
+    const velmora::test::PrivateSettings settings;
     velmora::Site site;
     site.Limit = 2.0;
     velmora::test::connectSite(site, p.value("address"));

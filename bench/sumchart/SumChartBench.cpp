@@ -21,13 +21,12 @@
 #include "platform/chart/Chart.h"
 #include "platform/core/Prompts.h"
 #include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
-#include "common/IniFile.h"
 #include "site/Site.h"
 #include "sumchart/SumChart.h"
 #include "support/BenchTiming.h"
 #include "support/PrintingPrompts.h"
+#include "support/PrivateSettings.h"
 #include "support/ProcessMemory.h"
 #include "support/SiteConnect.h"
 
@@ -40,7 +39,6 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,9 +83,7 @@ int main(int argc, char** argv)
     auto* prompts = new velmora::test::PrintingPrompts;
     prompts->quiet << QStringLiteral("엑셀 파일로 저장했습니다.");
     velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
-    QTemporaryDir settings;
-    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
-    velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
+    const velmora::test::PrivateSettings settings;
 
     velmora::Site site;
     velmora::test::connectSite(site, p.value("address"));
