@@ -2,6 +2,7 @@
 // the file's form and its atomic replacement.
 
 #include "platform/registry/Registry.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 using velmora::registry::Registry;
 using velmora::registry::RegistryError;
 using velmora::registry::ValueType;
+using velmora::test::fileMode;
 
 namespace {
 
@@ -301,10 +303,6 @@ TEST_F(RegistryTest, ThirtyThousandKeysReadAndWriteWhole)
 
 TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
 {
-    auto mode = [](const QString& path) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-    };
     ::umask(022);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     {
@@ -312,10 +310,10 @@ TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
         ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", true));
         reg.writeString("Password0", "7391");
     }
-    EXPECT_EQ(mode(file), 0600);
-    EXPECT_EQ(mode(QFileInfo(file).absolutePath()), 0700) << "the folder made for it";
-    EXPECT_EQ(mode(dir.filePath("cfg")), 0700) << "and its parent made with it";
-    EXPECT_EQ(mode(dir.path()), 0755) << "an existing folder is left as it was";
+    EXPECT_EQ(fileMode(file), 0600);
+    EXPECT_EQ(fileMode(QFileInfo(file).absolutePath()), 0700) << "the folder made for it";
+    EXPECT_EQ(fileMode(dir.filePath("cfg")), 0700) << "and its parent made with it";
+    EXPECT_EQ(fileMode(dir.path()), 0755) << "an existing folder is left as it was";
 
     // A file left readable by others (an earlier version wrote it so) is
     // private again after the next write; a link to it stays a link.
@@ -326,7 +324,7 @@ TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
     Registry reg;
     ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", false));
     reg.writeString("UserID0", "User");
-    EXPECT_EQ(mode(file), 0600);
+    EXPECT_EQ(fileMode(file), 0600);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
