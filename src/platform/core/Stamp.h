@@ -61,9 +61,16 @@ inline QTime timeOfStamp(std::int64_t stamp)
     return QTime::fromMSecsSinceStartOfDay(int(ms < 0 ? ms + msPerDay : ms));
 }
 
+// A clock time that the local change to daylight-saving time skips (02:30
+// on a spring-forward night, where loggers keeping standard time still take
+// readings) has no valid local date-time: it is given at UTC instead, so it
+// keeps its date, time of day and texts.
 inline QDateTime dateTimeFromStamp(std::int64_t stamp)
 {
-    return QDateTime(dateOfStamp(stamp), timeOfStamp(stamp));
+    const QDate date = dateOfStamp(stamp);
+    const QTime time = timeOfStamp(stamp);
+    QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
 }
 
 inline double daySerialFromStamp(std::int64_t stamp)
