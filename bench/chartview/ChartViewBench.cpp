@@ -15,31 +15,30 @@
 #include "chartview/ChartView.h"
 #include "chartview/ChartViewLogic.h"
 #include "common/AreaLetters.h"
-#include "common/IniFile.h"
 #include "platform/chart/Chart.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/CheckTree.h"
 #include "site/Site.h"
+#include "support/BenchTiming.h"
+#include "support/PrivateSettings.h"
+#include "support/ProcessMemory.h"
 #include "support/SiteConnect.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTemporaryDir>
 #include <qcustomplot.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <string>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
 using velmora::data::Query;
 using velmora::data::ResultSet;
+using velmora::test::median;
 
 namespace {
 
@@ -48,31 +47,10 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The process's resident and peak resident memory in MB (/proc/self/status).
-double statusMb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::string(key).size())) / 1024.0;
-    return 0;
-}
-
-// Peak memory growth of one piece of work: the peak is reset to what is
-// resident now, and read again afterwards.
+// Peak memory growth of one piece of work, in MB.
 double peakGrowthMb(const std::function<void()>& work)
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double before = statusMb("VmRSS:");
-    work();
-    return statusMb("VmHWM:") - before;
+    return double(velmora::test::peakGrowthBytes(work)) / (1024.0 * 1024.0);
 }
 
 double resultMb(const ResultSet& r)
@@ -165,9 +143,7 @@ int main(int argc, char** argv)
     p.process(app);
     const int runs = std::max(1, p.value("runs").toInt());
 
-    QTemporaryDir settings;
-    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
-    velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
+    const velmora::test::PrivateSettings settings;
     velmora::Site site;
     site.Limit = 2.0;
     velmora::test::connectSite(site, p.value("address"));

@@ -9,12 +9,12 @@
 
 #include "chartview/ChartView.h"
 #include "platform/chart/Chart.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/CheckTree.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/ToolPanelTab.h"
 #include "shell/Main.h"
 #include "site/Site.h"
+#include "support/PrivateSettings.h"
 #include "support/SiteConnect.h"
 
 #include <QApplication>
@@ -22,11 +22,11 @@
 #include <QCommandLineParser>
 #include <QMdiArea>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -51,9 +51,9 @@ int main(int argc, char** argv)
     p.addOption({"days", "days shown by the mouse zoom (series)", "days", "20"});
     p.process(app);
 
-    QTemporaryDir settings;
+    std::optional<velmora::test::PrivateSettings> settings;  // unless the run names its own
     if (qEnvironmentVariableIsEmpty("VELMORA_REGISTRY_FILE"))
-        velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
+        settings.emplace();
     TMainForm main;
     velmora::test::connectSite(*main.site, p.value("address"));
     main.resize(1560, 980);

@@ -7,13 +7,12 @@
 #include "dataview/DataView.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
-#include "platform/registry/Registry.h"
 #include "shell/Main.h"
 #include "site/Site.h"
+#include "support/PrivateSettings.h"
 #include "support/SiteConnect.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QMdiArea>
@@ -34,8 +33,7 @@ int main(int argc, char** argv)
     p.addOption({"column", "grid column to enter", "column", "3"});
     p.process(app);
 
-    QTemporaryDir settings;
-    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
+    const velmora::test::PrivateSettings settings;
     TMainForm main;
     velmora::test::connectSite(*main.site, p.value("address"));
     main.resize(1200, 760);

@@ -3,6 +3,7 @@
 // through it. The result is built in memory: this measures the grid alone.
 
 #include "common/DateText.h"
+#include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
 
@@ -26,7 +27,7 @@ ResultSet areaA(int days)
     Column date;
     date.name = QStringLiteral("날짜");
     date.type = FieldType::DateTime;
-    const std::int64_t start = QDateTime(QDate(2021, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const std::int64_t start = velmora::stampFromCivil(2021, 1, 1);
     for (int i = 0; i < rows; ++i)
         date.stamps.push_back(start + std::int64_t(i) * 600000);
     date.nulls.assign(rows, false);

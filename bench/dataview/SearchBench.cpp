@@ -13,6 +13,7 @@
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"
+#include "support/PrintingPrompts.h"
 #include "support/SiteConnect.h"
 
 #include <QApplication>
@@ -26,30 +27,6 @@
 #include <QPushButton>
 
 #include <cstdio>
-#include <deque>
-
-namespace {
-
-// Answers the save dialog from a list and prints what would have been shown.
-class BenchPrompts : public velmora::Prompts {
-public:
-    std::deque<QString> answers;
-    void message(const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
-    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    int exec(QDialog&) override { return 0; }
-    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override
-    {
-        if (answers.empty())
-            return std::nullopt;
-        QString a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
-    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,7 +40,7 @@ int main(int argc, char** argv)
     p.addOption({"out", "folder for the workbooks", "dir", QDir::tempPath()});
     p.process(app);
 
-    auto* prompts = new BenchPrompts;
+    auto* prompts = new velmora::test::PrintingPrompts;
     velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
 
     velmora::Site site;
@@ -90,7 +67,7 @@ int main(int argc, char** argv)
 
     for (const char* suffix : {"xlsx", "xls"}) {
         const QString file = QDir(p.value("out")).filePath(QStringLiteral("bench_datasearch.%1").arg(QString::fromLatin1(suffix)));
-        prompts->answers.push_back(file);
+        prompts->saveAnswers.push_back(file);
         clock.restart();
         w->RzButton1->click();
         std::printf("export %s: %lld ms, %lld bytes\n", suffix, clock.elapsed(), QFileInfo(file).size());

@@ -11,6 +11,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/Main.h"
 #include "site/Site.h"
+#include "support/BenchTiming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using velmora::registry::Registry;
+using velmora::test::median;
 
 namespace {
 
@@ -37,12 +39,6 @@ QByteArray settingsFile(int keys)
         text += "\n[Other\\Key" + QByteArray::number(i) + "]\n\"Value\"=sz:\"text " + QByteArray::number(i) + "\"\n";
     text += "\n[VelmoraQRTClient\\EThernet]\n\"TCP_IP0\"=sz:\"127.0.0.1\"\n";
     return text;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -21,11 +21,12 @@
 #include "platform/chart/Chart.h"
 #include "platform/core/Prompts.h"
 #include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
-#include "common/IniFile.h"
 #include "site/Site.h"
 #include "sumchart/SumChart.h"
+#include "support/BenchTiming.h"
+#include "support/PrintingPrompts.h"
+#include "support/PrivateSettings.h"
 #include "support/ProcessMemory.h"
 #include "support/SiteConnect.h"
 
@@ -34,59 +35,21 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <vector>
 
-using velmora::test::resetPeak;
+using velmora::test::median;
+using velmora::test::peakGrowthBytes;
 using velmora::test::statusBytes;
+using velmora::test::timeMs;
 
 namespace {
-
-class BenchPrompts : public velmora::Prompts {
-public:
-    std::deque<QString> answers;
-    void message(const QString& text) override
-    {
-        if (text != QStringLiteral("엑셀 파일로 저장했습니다."))
-            std::printf("message: %s\n", qPrintable(text));
-    }
-    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    int exec(QDialog&) override { return 0; }
-    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override
-    {
-        if (answers.empty())
-            return std::nullopt;
-        const QString a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
-    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-};
-
-double timeMs(const std::function<void()>& f)
-{
-    QElapsedTimer clock;
-    clock.start();
-    f();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
 
 double mb(long long bytes)
 {
@@ -117,11 +80,10 @@ int main(int argc, char** argv)
     p.process(app);
     const int runs = std::max(1, p.value("runs").toInt());
 
-    auto* prompts = new BenchPrompts;
+    auto* prompts = new velmora::test::PrintingPrompts;
+    prompts->quiet << QStringLiteral("엑셀 파일로 저장했습니다.");
     velmora::installPrompts(std::unique_ptr<velmora::Prompts>(prompts));
-    QTemporaryDir settings;
-    velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
-    velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
+    const velmora::test::PrivateSettings settings;
 
     velmora::Site site;
     velmora::test::connectSite(site, p.value("address"));
@@ -161,10 +123,7 @@ int main(int argc, char** argv)
     long long residentAfterFirst = 0;
     int rows = 0;
     for (int r = 0; r < runs; ++r) {
-        const long long before = statusBytes("VmRSS");
-        resetPeak();
-        loads.push_back(loadMs(w));
-        growth.push_back(statusBytes("VmHWM") - before);
+        growth.push_back(peakGrowthBytes([&] { loads.push_back(loadMs(w)); }));
         if (r == 0) {
             residentAfterFirst = statusBytes("VmRSS");
             std::printf("sql: %s\n", qPrintable(w->Data_Qry->sql()));
@@ -233,7 +192,7 @@ int main(int argc, char** argv)
             // A fresh window workbook each time: the table's one sheet.
             w->Dataset2Excel1 = velmora::workbook::Workbook();
             const QString file = settings.filePath(QStringLiteral("year.%1").arg(QString::fromLatin1(suffix)));
-            prompts->answers.push_back(file);
+            prompts->saveAnswers.push_back(file);
             times.push_back(timeMs([&] { w->RzButton2->click(); }));
             bytes = QFileInfo(file).size();
             QFile::remove(file);
@@ -272,11 +231,10 @@ int main(int argc, char** argv)
 
     // Everything the installation holds.
     w->DateTimePicker1->setDate(QDate::currentDate().addYears(-6));
-    const long long before = statusBytes("VmRSS");
-    resetPeak();
-    const double all = loadMs(w);
+    double all = 0;
+    const long long allGrowth = peakGrowthBytes([&] { all = loadMs(w); });
     std::printf("all years: %.0f ms, %d rows, peak growth %.1f MB\n", all, w->kbmMemTable1->rowCount(),
-                mb(statusBytes("VmHWM") - before));
+                mb(allGrowth));
 
     w->close();
     delete w;

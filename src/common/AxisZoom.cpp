@@ -46,13 +46,7 @@ std::int64_t spanMinutesTruncated(const AxisRange& range)
 
 std::int64_t roundHalfEven(double value)
 {
-    const double whole = std::floor(value);
-    const double fraction = value - whole;
-    if (fraction < 0.5)
-        return std::int64_t(whole);
-    if (fraction > 0.5)
-        return std::int64_t(whole) + 1;
-    return std::fmod(whole, 2.0) == 0.0 ? std::int64_t(whole) : std::int64_t(whole) + 1;
+    return std::llrint(value);  // the rounding in force, which the program never changes: to nearest, ties to even
 }
 
 } // namespace velmora

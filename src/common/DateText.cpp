@@ -19,6 +19,21 @@ bool startsWithAt(const QString& text, int at, const char* token)
     return QStringView(text).mid(at).startsWith(QLatin1String(token), Qt::CaseInsensitive);
 }
 
+// A number of at most 8 digits, zeros in front up to `width` digits.
+void appendNumber(QString& out, int value, int width)
+{
+    QChar digits[8];
+    int n = 0;
+    do {
+        digits[n++] = QChar(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 8);
+    for (int pad = n; pad < width; ++pad)
+        out += u'0';
+    while (n > 0)
+        out += digits[--n];
+}
+
 // The date in the short date format; "yyyy-MM-dd" written digit by digit,
 // as long lists of reading times make many of them.
 QString dateText(const QDate& date)
@@ -27,18 +42,13 @@ QString dateText(const QDate& date)
     const int y = date.year();
     if (!isoDate || y < 0 || y > 9999)
         return date.toString(shortDateFormat());
-    QString text(10, Qt::Uninitialized);
-    QChar* c = text.data();
-    const auto digits = [&c](int value, int count) {
-        for (int i = count - 1; i >= 0; --i, value /= 10)
-            c[i] = QChar(u'0' + value % 10);
-        c += count;
-    };
-    digits(y, 4);
-    *c++ = u'-';
-    digits(date.month(), 2);
-    *c++ = u'-';
-    digits(date.day(), 2);
+    QString text;
+    text.reserve(10);
+    appendNumber(text, y, 4);
+    text += u'-';
+    appendNumber(text, date.month(), 2);
+    text += u'-';
+    appendNumber(text, date.day(), 2);
     return text;
 }
 
@@ -93,20 +103,6 @@ ParsedTimeFormat parseTimeFormat(const QString& format)
             parsed.tokens.push_back({TimeToken::Literal, format[i++]});
     }
     return parsed;
-}
-
-void appendNumber(QString& out, int value, int width)
-{
-    QChar digits[8];
-    int n = 0;
-    do {
-        digits[n++] = QChar(u'0' + value % 10);
-        value /= 10;
-    } while (value > 0 && n < 8);
-    for (int pad = n; pad < width; ++pad)
-        out += u'0';
-    while (n > 0)
-        out += digits[--n];
 }
 
 } // namespace
@@ -166,9 +162,7 @@ QString dateTimeText(const QDateTime& value, const QString& longTimeFormat)
 
 QString stampText(std::int64_t stamp, const QString& longTimeFormat)
 {
-    const std::int64_t day = stamp >= 0 ? stamp / msPerDay : -((-stamp + msPerDay - 1) / msPerDay);
-    const QDate date = QDate::fromJulianDay(qint64(QDate(1970, 1, 1).toJulianDay()) + day);
-    return dateTimeText(date, QTime::fromMSecsSinceStartOfDay(int(stamp - day * msPerDay)), longTimeFormat);
+    return dateTimeText(dateOfStamp(stamp), timeOfStamp(stamp), longTimeFormat);
 }
 
 } // namespace velmora

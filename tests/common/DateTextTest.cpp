@@ -1,4 +1,5 @@
 #include "common/DateText.h"
+#include "platform/core/Stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST_F(DateText, StampTextIsTheDateTimesText)
                                QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)),
                                QDateTime(QDate(1969, 12, 31), QTime(12, 30)), QDateTime(QDate(1899, 12, 30), QTime(0, 0))})
         for (const char* format : {"hh:nn:ss", "AMPM h:nn:ss"}) {
-            const std::int64_t stamp = QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+            const std::int64_t stamp = velmora::stampFromDateTime(t);
             EXPECT_EQ(velmora::stampText(stamp, QString::fromLatin1(format)),
                       velmora::dateTimeText(t, QString::fromLatin1(format)))
                 << t.toString(Qt::ISODateWithMs).toStdString();

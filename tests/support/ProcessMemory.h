@@ -1,6 +1,7 @@
 #pragma once
 // The memory of this process as the system counts it, for benchmarks: the
-// resident size, its peak, and a way to let the peak start again.
+// resident size, its peak, a way to let the peak start again, and the peak's
+// growth over a piece of work.
 
 #include <QFile>
 #include <QList>
@@ -25,6 +26,17 @@ inline void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// How far the peak resident size grew over `work`, in bytes, from what was
+// resident before it.
+template <class Work>
+long long peakGrowthBytes(Work&& work)
+{
+    const long long before = statusBytes("VmRSS");
+    resetPeak();
+    work();
+    return statusBytes("VmHWM") - before;
 }
 
 } // namespace velmora::test

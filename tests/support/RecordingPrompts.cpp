@@ -5,6 +5,25 @@
 
 namespace velmora::test {
 
+namespace {
+
+// The next scripted answer of a dialog: an empty optional, or none left,
+// cancels it.
+template <class T>
+std::optional<T> nextAnswer(std::deque<std::optional<T>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    const bool cancelled = !answers.front().has_value();
+    T answer = cancelled ? T() : std::move(*answers.front());
+    answers.pop_front();
+    if (cancelled)
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
 void RecordingPrompts::message(const QString& text)
 {
     shown.push_back({Shown::Message, text});
@@ -31,14 +50,7 @@ std::optional<QString> RecordingPrompts::saveFileName(QWidget*, const SaveFileRe
 {
     shown.push_back({Shown::SaveFile, request.title});
     saveRequests.push_back(request);
-    if (saveAnswers.empty())
-        return std::nullopt;
-    const bool cancelled = !saveAnswers.front().has_value();
-    const QString name = cancelled ? QString() : *saveAnswers.front();
-    saveAnswers.pop_front();
-    if (cancelled)
-        return std::nullopt;
-    return name;
+    return nextAnswer(saveAnswers);
 }
 
 void RecordingPrompts::printPreview(QWidget*, const QString& title, const PaintPages& paint)
@@ -57,24 +69,13 @@ std::optional<ChartExportChoice> RecordingPrompts::chartExport(QWidget*, const C
     exportRequests.push_back(request);
     if (onChartExport)
         onChartExport(request);
-    if (exportAnswers.empty())
-        return std::nullopt;
-    const bool cancelled = !exportAnswers.front().has_value();
-    const ChartExportChoice choice = cancelled ? ChartExportChoice() : *exportAnswers.front();
-    exportAnswers.pop_front();
-    if (cancelled)
-        return std::nullopt;
-    return choice;
+    return nextAnswer(exportAnswers);
 }
 
 std::optional<QColor> RecordingPrompts::chooseColor(QWidget*, const QColor& initial)
 {
     colorRequests.push_back(initial);
-    if (colorAnswers.empty())
-        return std::nullopt;
-    const std::optional<QColor> answer = colorAnswers.front();
-    colorAnswers.pop_front();
-    return answer;
+    return nextAnswer(colorAnswers);
 }
 
 QStringList RecordingPrompts::messages() const

@@ -4,6 +4,7 @@
 // over months, swing a little daily and jitter, the same on every run. For chart tests, benchmarks
 // and demonstrations that need many points without a server.
 
+#include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 
 #include <QDate>
@@ -30,7 +31,7 @@ inline velmora::data::ResultSet syntheticReadings(const ReadingsShape& shape)
     Column date;
     date.name = QStringLiteral("날짜");
     date.type = FieldType::DateTime;
-    const std::int64_t t0 = QDateTime(shape.start.date(), shape.start.time(), Qt::UTC).toMSecsSinceEpoch();
+    const std::int64_t t0 = velmora::stampFromDateTime(shape.start);
     date.stamps.resize(shape.rows);
     for (std::size_t i = 0; i < shape.rows; ++i)
         date.stamps[i] = t0 + std::int64_t(i) * shape.stepMs;
@@ -47,7 +48,7 @@ inline velmora::data::ResultSet syntheticReadings(const ReadingsShape& shape)
         for (std::size_t i = 0; i < shape.rows; ++i) {
             seed = seed * 1664525u + 1013904223u;
             walk += (double(seed >> 8) / double(1u << 24) - 0.5) * 0.02;
-            const double day = double(i) * double(shape.stepMs) / 86400000.0;
+            const double day = double(i) * double(shape.stepMs) / double(velmora::msPerDay);
             v.floats[i] = c * 4.0 - 15.0 + walk + 0.4 * std::sin(day * 2 * M_PI) + 1.5 * std::sin(day * 0.05 + c);
             if (shape.nullEvery && (i + std::size_t(c)) % shape.nullEvery == shape.nullEvery - 1)
                 v.nulls[i] = true;

@@ -46,10 +46,31 @@ inline std::int64_t stampFromDateTime(const QDateTime& value)
     return QDateTime(value.date(), value.time(), Qt::UTC).toMSecsSinceEpoch();
 }
 
+// The calendar date and the time of day of a stamp, straight from its
+// parts: no time-zone arithmetic, so cheap enough for every cell of a long
+// list of reading times.
+inline QDate dateOfStamp(std::int64_t stamp)
+{
+    const std::int64_t day = stamp >= 0 ? stamp / msPerDay : -((-stamp + msPerDay - 1) / msPerDay);
+    return QDate::fromJulianDay(QDate(1970, 1, 1).toJulianDay() + day);
+}
+
+inline QTime timeOfStamp(std::int64_t stamp)
+{
+    const std::int64_t ms = stamp % msPerDay;
+    return QTime::fromMSecsSinceStartOfDay(int(ms < 0 ? ms + msPerDay : ms));
+}
+
+// A clock time that the local change to daylight-saving time skips (02:30
+// on a spring-forward night, where loggers keeping standard time still take
+// readings) has no valid local date-time: it is given at UTC instead, so it
+// keeps its date, time of day and texts.
 inline QDateTime dateTimeFromStamp(std::int64_t stamp)
 {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
-    return QDateTime(utc.date(), utc.time());
+    const QDate date = dateOfStamp(stamp);
+    const QTime time = timeOfStamp(stamp);
+    QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
 }
 
 inline double daySerialFromStamp(std::int64_t stamp)

@@ -471,17 +471,23 @@ void appendSection(Document& doc, const QString& path)
     doc.lines.push_back('[' + path.toUtf8() + ']' + cr);
 }
 
-// Adds sections for the key and each parent that is not in the file at all.
+// Gives the key a section of its own at the end of the file, with one for
+// each parent that is not in the file at all, and indexes the lines again.
+// (A missing parent's children are missing too: every listed key lists its
+// parents.)
 void createKey(Document& doc, const QString& path)
 {
     QString sofar;
+    bool missing = false;
     for (const QString& part : path.split(QLatin1Char('\\'))) {
         sofar = sofar.isEmpty() ? part : sofar + QLatin1Char('\\') + part;
-        if (!doc.exists(sofar)) {
+        missing = missing || !doc.exists(sofar);
+        if (missing)
             appendSection(doc, sofar);
-            Parser(Registry::fileLocation()).index(doc);
-        }
     }
+    if (!missing)  // listed only as a parent of another key
+        appendSection(doc, path);
+    Parser(Registry::fileLocation()).index(doc);
 }
 
 ValueType typeOf(int type)
@@ -528,11 +534,7 @@ struct Registry::Impl {
         Document doc = *load();  // a file that cannot be read throws here, before anything is written
         const Document::Key* key = doc.find(path);
         if (!key || key->lastLine < 0) {
-            if (!key)
-                createKey(doc, path);
-            else
-                appendSection(doc, path);
-            Parser(Registry::fileLocation()).index(doc);
+            createKey(doc, path);
             key = doc.find(path);
         }
         const QByteArray cr = doc.lineEnd == "\r\n" ? "\r" : "";

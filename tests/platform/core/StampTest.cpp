@@ -1,8 +1,11 @@
 // The one conversion between stamps, wall-clock date-times and day serials.
 
 #include "platform/core/Stamp.h"
+#include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 using namespace velmora;
 
@@ -25,6 +28,8 @@ TEST(Stamp, PartsDateTimesAndDaySerialsAgree)
                                                   unsigned(c.s), unsigned(c.ms));
         EXPECT_EQ(stamp, stampFromDateTime(t));
         EXPECT_EQ(dateTimeFromStamp(stamp), t);
+        EXPECT_EQ(dateOfStamp(stamp), t.date());
+        EXPECT_EQ(timeOfStamp(stamp), t.time());
         EXPECT_NEAR(daySerialFromStamp(stamp), c.serial, 1e-9);
         EXPECT_EQ(stampFromDaySerial(c.serial), stamp);
         EXPECT_EQ(dateTimeFromDaySerial(daySerialFromDateTime(t)), t);
@@ -38,4 +43,23 @@ TEST(Stamp, WallClockTimesAreNeverShifted)
     const QDateTime t(QDate(2024, 3, 31), QTime(2, 30));
     EXPECT_EQ(dateTimeFromStamp(stampFromDateTime(t)).time(), QTime(2, 30));
     EXPECT_EQ(stampFromDateTime(t) % msPerDay, (2 * 60 + 30) * 60000);
+}
+
+// Where that local time does not exist (a zone with daylight-saving time),
+// its reading still has a valid date-time with the same texts.
+TEST(Stamp, AClockTimeSkippedByDaylightSavingKeepsItsText)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const QDateTime t = dateTimeFromStamp(stampFromCivil(2024, 3, 31, 2, 30));
+    EXPECT_TRUE(t.isValid());
+    EXPECT_EQ(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("2024-03-31 02:30:00"));
+    EXPECT_EQ(stampFromDateTime(t), stampFromCivil(2024, 3, 31, 2, 30));
+    EXPECT_EQ(dateTimeFromStamp(stampFromCivil(2024, 3, 31, 3, 30)).timeSpec(), Qt::LocalTime) << "after the change";
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    ::tzset();
 }

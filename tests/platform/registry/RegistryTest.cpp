@@ -2,6 +2,7 @@
 // the file's form and its atomic replacement.
 
 #include "platform/registry/Registry.h"
+#include "support/FileMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 using velmora::registry::Registry;
 using velmora::registry::RegistryError;
 using velmora::registry::ValueType;
+using velmora::test::fileMode;
 
 namespace {
 
@@ -61,6 +63,24 @@ TEST_F(RegistryTest, KeysOpenOnlyWhenPresentUnlessCreated)
     ASSERT_TRUE(other.openKey("\\VelmoraQRTClient", false));
     ASSERT_TRUE(other.openKey("Sub", true));
     EXPECT_EQ(other.currentPath(), "VelmoraQRTClient\\Sub");
+}
+
+// A key made in a file of other keys: a section for itself and each missing
+// parent at the end; a key listed only as another's parent gets its own
+// section with its first value.
+TEST_F(RegistryTest, NewKeysAreAddedAtTheEndWithTheirMissingParents)
+{
+    writeFile("[A\\B]\n\"x\"=sz:\"1\"\n");
+    Registry reg;
+    ASSERT_TRUE(reg.openKey("\\A\\C\\D", true));
+    reg.writeString("d", "2");
+    ASSERT_TRUE(reg.openKey("\\A", false));
+    reg.writeString("a", "3");
+    EXPECT_EQ(fileText(), QByteArray("[A\\B]\n\"x\"=sz:\"1\"\n"
+                                     "\n[A\\C]\n"
+                                     "\n[A\\C\\D]\n\"d\"=sz:\"2\"\n"
+                                     "\n[A]\n\"a\"=sz:\"3\"\n"))
+        << fileText().constData();
 }
 
 TEST_F(RegistryTest, ReadingRulesByValueType)
@@ -283,10 +303,6 @@ TEST_F(RegistryTest, ThirtyThousandKeysReadAndWriteWhole)
 
 TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
 {
-    auto mode = [](const QString& path) {
-        struct stat st {};
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-    };
     ::umask(022);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     {
@@ -294,10 +310,10 @@ TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
         ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", true));
         reg.writeString("Password0", "7391");
     }
-    EXPECT_EQ(mode(file), 0600);
-    EXPECT_EQ(mode(QFileInfo(file).absolutePath()), 0700) << "the folder made for it";
-    EXPECT_EQ(mode(dir.filePath("cfg")), 0700) << "and its parent made with it";
-    EXPECT_EQ(mode(dir.path()), 0755) << "an existing folder is left as it was";
+    EXPECT_EQ(fileMode(file), 0600);
+    EXPECT_EQ(fileMode(QFileInfo(file).absolutePath()), 0700) << "the folder made for it";
+    EXPECT_EQ(fileMode(dir.filePath("cfg")), 0700) << "and its parent made with it";
+    EXPECT_EQ(fileMode(dir.path()), 0755) << "an existing folder is left as it was";
 
     // A file left readable by others (an earlier version wrote it so) is
     // private again after the next write; a link to it stays a link.
@@ -308,7 +324,7 @@ TEST_F(RegistryTest, TheFileIsPrivateToItsUserOnEveryWrite)
     Registry reg;
     ASSERT_TRUE(reg.openKey("\\VelmoraQRTClient", false));
     reg.writeString("UserID0", "User");
-    EXPECT_EQ(mode(file), 0600);
+    EXPECT_EQ(fileMode(file), 0600);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 

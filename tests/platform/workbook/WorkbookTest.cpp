@@ -5,6 +5,7 @@
 #include "platform/data/DataLayer.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/Writers.h"
+#include "support/FileMode.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -19,11 +20,11 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace velmora::workbook;
 using velmora::test::cell;
+using velmora::test::fileMode;
 using velmora::test::readBack;
 using velmora::test::sheetNames;
 using velmora::test::strings;
@@ -71,13 +72,6 @@ public:
 private:
     int rows_;
 };
-
-// Permission bits of a file (of its target, for a link).
-int modeOf(const QString& file)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 class WorkbookFiles : public ::testing::Test {
 protected:
@@ -413,7 +407,7 @@ TEST_F(WorkbookFiles, AProtectedTargetStaysProtectedAndALinkStaysALink)
             EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(locked))) << e.what();
         }
         EXPECT_EQ(contents(locked), QByteArray("earlier"));
-        EXPECT_EQ(modeOf(locked), 0444);
+        EXPECT_EQ(fileMode(locked), 0444);
         QFile::setPermissions(locked, ownerWrites);
         QFile::remove(locked);
     }
@@ -436,7 +430,7 @@ TEST_F(WorkbookFiles, AProtectedTargetStaysProtectedAndALinkStaysALink)
         saveTable(link, QStringLiteral("링크"), t);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(sheetNames(readBack(target)), QStringList{QStringLiteral("링크")});
-        EXPECT_EQ(modeOf(target), 0640);
+        EXPECT_EQ(fileMode(target), 0640);
     }
     // A link to a file not made yet makes it.
     const QString later = elsewhere.filePath(QStringLiteral("later.xls"));
