@@ -6,6 +6,7 @@
 #include "platform/chart/Scene.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/Error.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/Stamp.h"
 
 #include <QMouseEvent>
@@ -28,12 +29,7 @@ QString valueText(const Axis& axis, double v)
     if (!axis.dateTimeFormat().isEmpty())
         return velmora::dateTimeFromDaySerial(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // At most three decimals, as the grid shows readings.
-    QString text = QString::number(v, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return velmora::formatTrimmed(v, 3, QStringLiteral("."));
 }
 // The smallest round number (1, 2 or 5 times a power of ten) above a step.
 double nextRoundStep(double step)
