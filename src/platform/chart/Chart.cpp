@@ -6,6 +6,7 @@
 #include "platform/chart/Scene.h"
 #include "platform/core/AtomicSave.h"
 #include "platform/core/Error.h"
+#include "platform/core/NumberText.h"
 #include "platform/core/Stamp.h"
 
 #include <QMouseEvent>
@@ -28,12 +29,7 @@ QString valueText(const Axis& axis, double v)
     if (!axis.dateTimeFormat().isEmpty())
         return velmora::dateTimeFromDaySerial(v).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // At most three decimals, as the grid shows readings.
-    QString text = QString::number(v, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return velmora::formatTrimmed(v, 3, QStringLiteral("."));
 }
 // The smallest round number (1, 2 or 5 times a power of ten) above a step.
 double nextRoundStep(double step)
@@ -341,41 +337,46 @@ QPointF Chart::pixelOf(const Axis& horizontal, double x, double y) const
 
 // --- output -----------------------------------------------------------------
 
-void Chart::paintPage(QPaintDevice& device)
+void Chart::drawOutput(const std::function<void()>& draw)
 {
     const std::exception_ptr failure = model_.drawLegendEntries();
     scene_->sync();
-    const QSize layout = size().isEmpty() ? QSize(960, 650) : size();
-    const QRectF page(0, 0, device.width(), device.height());
-    const double scale = std::min(page.width() / layout.width(), page.height() / layout.height());
-    // Texts are sized in points: lay the chart out as on screen, draw it at
-    // up to four times the screen's pixels and place that on the page.
-    const double factor = std::clamp(scale, 1.0, 4.0);
-    QImage image(layout * factor, QImage::Format_ARGB32_Premultiplied);
+    draw();
+    model_.reportFailure(failure);
+}
+
+QImage Chart::outputImage(QSize size) const
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(std::lround(logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(std::lround(logicalDpiY() / 0.0254));
     image.fill(model_.background());
-    scene_->render(image, layout, factor, QPointF(), true);
-    {
+    return image;
+}
+
+void Chart::paintPage(QPaintDevice& device)
+{
+    drawOutput([&] {
+        const QSize layout = size().isEmpty() ? QSize(960, 650) : size();
+        const QRectF page(0, 0, device.width(), device.height());
+        const double scale = std::min(page.width() / layout.width(), page.height() / layout.height());
+        // Texts are sized in points: lay the chart out as on screen, draw it
+        // at up to four times the screen's pixels and place that on the page.
+        const double factor = std::clamp(scale, 1.0, 4.0);
+        QImage image = outputImage(layout * factor);
+        scene_->render(image, layout, factor, QPointF(), true);
         QPainter painter(&device);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSizeF target = QSizeF(layout) * scale;
         painter.drawImage(QRectF(QPointF((page.width() - target.width()) / 2, (page.height() - target.height()) / 2), target),
                           image);
-    }
-    model_.reportFailure(failure);
+    });
 }
 
 QImage Chart::renderImage(QSize size)
 {
-    const std::exception_ptr failure = model_.drawLegendEntries();
-    scene_->sync();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(std::lround(logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(std::lround(logicalDpiY() / 0.0254));
-    image.fill(model_.background());
-    scene_->render(image, size, 1.0, QPointF(), false);
-    model_.reportFailure(failure);
+    QImage image = outputImage(size);
+    drawOutput([&] { scene_->render(image, size, 1.0, QPointF(), false); });
     return image;
 }
 
@@ -398,31 +399,27 @@ void Chart::exportImage(const QString& fileName, velmora::ImageFormat format, QS
             throw velmora::Error(QStringLiteral("The picture could not be written to %1.").arg(fileName));
         break;
     }
-    case velmora::ImageFormat::Svg: {
-        const std::exception_ptr failure = model_.drawLegendEntries();
-        scene_->sync();
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(), size));
-        svg.setResolution(logicalDpiX());
-        svg.setTitle(model_.title());
-        scene_->render(svg, size, 1.0, QPointF(), true);
-        model_.reportFailure(failure);
+    case velmora::ImageFormat::Svg:
+        drawOutput([&] {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&file);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(), size));
+            svg.setResolution(logicalDpiX());
+            svg.setTitle(model_.title());
+            scene_->render(svg, size, 1.0, QPointF(), true);
+        });
         break;
-    }
-    case velmora::ImageFormat::Pdf: {
-        const std::exception_ptr failure = model_.drawLegendEntries();
-        scene_->sync();
-        QPdfWriter pdf(&file);
-        pdf.setResolution(logicalDpiX());
-        pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / logicalDpiX(), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF());
-        pdf.setTitle(model_.title());
-        scene_->render(pdf, size, 1.0, QPointF(), true);
-        model_.reportFailure(failure);
+    case velmora::ImageFormat::Pdf:
+        drawOutput([&] {
+            QPdfWriter pdf(&file);
+            pdf.setResolution(logicalDpiX());
+            pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / logicalDpiX(), QPageSize::Point));
+            pdf.setPageMargins(QMarginsF());
+            pdf.setTitle(model_.title());
+            scene_->render(pdf, size, 1.0, QPointF(), true);
+        });
         break;
-    }
     }
     file.close();
     velmora::saveFileAtomically(fileName, bytes, velmora::FileReplacement::Mode::Keep);

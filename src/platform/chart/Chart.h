@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace velmora::chart {
@@ -84,6 +85,13 @@ private:
     bool fitIncrements();
     void showTip();
     void hideTip();
+    // Output (print, image, export): the legend drawn anew and the scene
+    // brought up to the model, then `draw`, then a failure of the legend's
+    // text hook reported.
+    void drawOutput(const std::function<void()>& draw);
+    // An image of `size` pixels at the screen's resolution, filled with the
+    // chart's background.
+    QImage outputImage(QSize size) const;
 
     enum class Drag { None, Zoom, Scroll, BandStart, BandEnd, LegendBar };
 

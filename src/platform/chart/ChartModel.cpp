@@ -5,6 +5,7 @@
 
 #include "platform/chart/Envelope.h"
 #include "platform/core/Guarded.h"
+#include "platform/core/Stamp.h"
 #include "platform/core/WinColor.h"
 #include "platform/data/DataLayer.h"
 
@@ -310,7 +311,7 @@ QPointF TimeSeries::point(std::size_t i) const
     const SeriesIndex* index = this->index();
     if (!index || i >= index->readings->size())
         return {};
-    return {keyOfStamp(index->order->stamp(i)), index->readings->value(i)};
+    return {velmora::daySerialFromStamp(index->order->stamp(i)), index->readings->value(i)};
 }
 
 // --- ProfileSeries ------------------------------------------------------------

@@ -11,21 +11,12 @@ namespace velmora::chart {
 
 using velmora::data::FieldType;
 using velmora::data::ResultSet;
-
-double keyOfStamp(std::int64_t stamp)
-{
-    return velmora::daySerialFromStamp(stamp);
-}
+using velmora::daySerialFromStamp;
 
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
-
-std::int64_t stampAtOrAfter(double key)
-{
-    return std::int64_t(std::ceil((key - velmora::unixEpochDaySerial) * double(velmora::msPerDay)));
-}
 
 void prefetch(const void* address)
 {
@@ -315,7 +306,7 @@ void ColumnBounds::find(const TimeOrder& order, const PixelMap& map)
     const double step = (map.keyMax - map.keyMin) / map.columns;
     std::size_t from = 0;
     for (int j = -margin; j <= map.columns + margin; ++j) {
-        from = order.lowerBound(stampAtOrAfter(map.keyMin + j * step), from);
+        from = order.lowerBound(velmora::stampAtOrAfterDaySerial(map.keyMin + j * step), from);
         at[std::size_t(j + margin)] = from;
     }
 }
@@ -434,7 +425,7 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
     if (at.front() > 0) {
         const std::size_t p = at.front() - 1;
         prev.exists = true;
-        prev.x = map.xOf(keyOfStamp(order.stamp(p)));
+        prev.x = map.xOf(daySerialFromStamp(order.stamp(p)));
         prev.last = readings.value(p);
     }
 
@@ -448,7 +439,7 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
         double x = 0;
         OpenBar self;
         if (!dense) {
-            x = map.xOf(keyOfStamp(order.stamp(c.from)));
+            x = map.xOf(daySerialFromStamp(order.stamp(c.from)));
             if (points && !std::isnan(c.first))
                 out.points.emplace_back(x, map.yOf(c.first));
         } else {
@@ -518,7 +509,7 @@ void EnvelopeBuilder::build(const Readings& readings, const MinMaxPyramid& pyram
     if (at.back() < readings.size() && prev.exists) {
         const std::size_t p = at.back();
         const double v = readings.value(p);
-        const double x = map.xOf(keyOfStamp(order.stamp(p)));
+        const double x = map.xOf(daySerialFromStamp(order.stamp(p)));
         if (!std::isnan(prev.last) && !std::isnan(v))
             out.segments.emplace_back(prev.x, map.yOf(prev.last), x, map.yOf(v));
     }
@@ -535,7 +526,7 @@ void buildAllSegments(const Readings& readings, const TimeOrder& order, const Pi
             joined = false;
             continue;
         }
-        const QPointF here(map.xOf(keyOfStamp(order.stamp(i))), map.yOf(v));
+        const QPointF here(map.xOf(daySerialFromStamp(order.stamp(i))), map.yOf(v));
         if (joined)
             out.segments.emplace_back(before, here);
         out.points.push_back(here);

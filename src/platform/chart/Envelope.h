@@ -236,9 +236,6 @@ private:
 // measured against, and the way few points are drawn).
 void buildAllSegments(const Readings& readings, const TimeOrder& order, const PixelMap& map, EnvelopeDrawing& out);
 
-// Day serial of a stamp and back (Stamp.h's conversion, at the envelope's speed).
-double keyOfStamp(std::int64_t stamp);
-
 // The index structures of a bound time series for one result generation.
 struct SeriesIndex {
     const velmora::data::ResultSet* result = nullptr;

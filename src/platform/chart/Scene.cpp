@@ -332,8 +332,8 @@ void Scene::Parts::automaticRanges()
         const SeriesIndex* index = t->index();
         if (!index || index->order->size() == 0)
             continue;
-        keys.add(keyOfStamp(index->order->stamp(0)));
-        keys.add(keyOfStamp(index->order->stamp(index->order->size() - 1)));
+        keys.add(velmora::daySerialFromStamp(index->order->stamp(0)));
+        keys.add(velmora::daySerialFromStamp(index->order->stamp(index->order->size() - 1)));
         values.merge(index->pyramid->all());
     }
     std::vector<Span> customKeys(model.custom_.size());
@@ -828,18 +828,15 @@ std::optional<PointHit> Scene::pointAt(QPoint pos) const
                 continue;
             const double k0 = toValue(bottom, pos.x() - 8);
             const double k1 = toValue(bottom, pos.x() + 8);
-            const auto toStamp = [](double key) {
-                return std::int64_t(std::floor((key - velmora::unixEpochDaySerial) * double(velmora::msPerDay)));
-            };
-            std::size_t from = index->order->lowerBound(toStamp(std::min(k0, k1)), 0);
-            const std::size_t to = index->order->lowerBound(toStamp(std::max(k0, k1)) + 1, from);
+            std::size_t from = index->order->lowerBound(velmora::stampAtOrAfterDaySerial(std::min(k0, k1)), 0);
+            const std::size_t to = index->order->lowerBound(velmora::stampAtOrAfterDaySerial(std::max(k0, k1)), from);
             // Dense data: look at an even sample of at most a few thousand points.
             const std::size_t step = std::max<std::size_t>(1, (to - from) / 4096);
             for (; from < to; from += step) {
                 const double y = index->readings->value(from);
                 if (std::isnan(y))
                     continue;
-                const double x = keyOfStamp(index->order->stamp(from));
+                const double x = velmora::daySerialFromStamp(index->order->stamp(from));
                 consider(*t, bottom, x, y, QPointF(toPixel(bottom, x), toPixel(*m.left_, y)));
             }
         }

@@ -84,6 +84,13 @@ inline std::int64_t stampFromDaySerial(double days)
     return std::llround((days - unixEpochDaySerial) * double(msPerDay));
 }
 
+// The first whole millisecond at or after a day serial (where a search of
+// readings by time starts).
+inline std::int64_t stampAtOrAfterDaySerial(double days)
+{
+    return std::int64_t(std::ceil((days - unixEpochDaySerial) * double(msPerDay)));
+}
+
 inline double daySerialFromDateTime(const QDateTime& value)
 {
     return daySerialFromStamp(stampFromDateTime(value));

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace velmora::widgets {
 
 namespace {
@@ -80,6 +82,15 @@ CheckTree::CheckTree(QWidget* parent) : QTreeWidget(parent)
     setPalette(p);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { emit change(current); });
+    // Nodes added, taken, moved, sorted or cleared: number them again.
+    const QAbstractItemModel* nodes = model();
+    const auto renumber = [this] { numberingStale = true; };
+    connect(nodes, &QAbstractItemModel::rowsInserted, this, renumber);
+    connect(nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this, renumber);
+    connect(nodes, &QAbstractItemModel::rowsRemoved, this, renumber);
+    connect(nodes, &QAbstractItemModel::rowsMoved, this, renumber);
+    connect(nodes, &QAbstractItemModel::layoutChanged, this, renumber);
+    connect(nodes, &QAbstractItemModel::modelReset, this, renumber);
 }
 
 CheckTree::Node* CheckTree::addNode(Node* parent, const QString& text, int state)
@@ -139,31 +150,33 @@ void CheckTree::changeState(Node* node, int newState)
     }
 }
 
+const std::vector<CheckTree::Node*>& CheckTree::numbered() const
+{
+    if (numberingStale) {
+        numbering.clear();
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            collectDepthFirst(topLevelItem(i), numbering);
+        numberingStale = false;
+    }
+    return numbering;
+}
+
 int CheckTree::nodeCount() const
 {
-    int count = 0;
-    for (QTreeWidgetItemIterator it(const_cast<CheckTree*>(this)); *it; ++it)
-        ++count;
-    return count;
+    return int(numbered().size());
 }
 
 CheckTree::Node* CheckTree::node(int absoluteIndex) const
 {
-    if (absoluteIndex < 0)
-        return nullptr;
-    for (QTreeWidgetItemIterator it(const_cast<CheckTree*>(this)); *it; ++it)
-        if (absoluteIndex-- == 0)
-            return *it;
-    return nullptr;
+    const std::vector<Node*>& nodes = numbered();
+    return absoluteIndex >= 0 && std::size_t(absoluteIndex) < nodes.size() ? nodes[std::size_t(absoluteIndex)] : nullptr;
 }
 
 int CheckTree::absoluteIndex(const Node* wanted) const
 {
-    int index = 0;
-    for (QTreeWidgetItemIterator it(const_cast<CheckTree*>(this)); *it; ++it, ++index)
-        if (*it == wanted)
-            return index;
-    return -1;
+    const std::vector<Node*>& nodes = numbered();
+    const auto it = std::find(nodes.begin(), nodes.end(), wanted);
+    return it == nodes.end() ? -1 : int(it - nodes.begin());
 }
 
 int CheckTree::level(const Node* node)

@@ -20,9 +20,13 @@
 // directly and raises nothing.
 //
 // Nodes are numbered depth-first from 0 (the absolute index), as the windows'
-// tables count them. Signals run synchronously: connect them directly.
+// tables count them; the numbering is kept between changes of the tree's
+// shape, so node(n) in a loop over every node costs a look-up each. Signals
+// run synchronously: connect them directly.
 
 #include <QTreeWidget>
+
+#include <vector>
 
 namespace velmora::widgets {
 
@@ -102,7 +106,11 @@ protected:
 private:
     bool setAsked(Node* node, int state);
     bool toggleAt(const QPoint& pos);
+    // Every node in depth-first order, made again after the shape changed.
+    const std::vector<Node*>& numbered() const;
     QString delimiter = QStringLiteral("\\");
+    mutable std::vector<Node*> numbering;
+    mutable bool numberingStale = true;
 };
 
 } // namespace velmora::widgets

@@ -8,6 +8,7 @@
 
 #include "platform/chart/Envelope.h"
 #include "platform/chart/Points.h"
+#include "platform/core/Stamp.h"
 #include "support/SyntheticReadings.h"
 
 #include <QImage>
@@ -180,8 +181,8 @@ TEST(EnvelopeImage, StaysWithinOnePixelOfDrawingEverySegment)
         map.columns = plot.width();
         map.top = plot.top();
         map.height = plot.height();
-        map.keyMin = keyOfStamp(order.stamp(0));
-        map.keyMax = c.days > 0 ? map.keyMin + c.days : keyOfStamp(order.stamp(order.size() - 1));
+        map.keyMin = velmora::daySerialFromStamp(order.stamp(0));
+        map.keyMax = c.days > 0 ? map.keyMin + c.days : velmora::daySerialFromStamp(order.stamp(order.size() - 1));
         map.valueMin = all.min - 1;
         map.valueMax = all.max + 1;
         ColumnBounds bounds;

@@ -63,3 +63,22 @@ TEST(Stamp, AClockTimeSkippedByDaylightSavingKeepsItsText)
         qputenv("TZ", zone);
     ::tzset();
 }
+
+TEST(Stamp, ASearchByTimeStartsAtTheFirstWholeMillisecondAtOrAfter)
+{
+    const double halfMs = 0.5 / double(msPerDay);
+    const std::int64_t noon = stampFromCivil(2024, 3, 1, 12, 0, 0, 123);
+    const struct {
+        double serial;
+        std::int64_t stamp;
+    } cases[] = {
+        {25569.5, 43200000},                               // on a millisecond: that one
+        {daySerialFromStamp(noon) + halfMs, noon + 1},     // between two: the later one
+        {daySerialFromStamp(noon) - halfMs, noon},
+        {25568.75, -21600000},                             // before 1970 too
+        {unixEpochDaySerial - halfMs, 0},
+        {unixEpochDaySerial - 3 * halfMs, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stampAtOrAfterDaySerial(c.serial), c.stamp) << c.serial;
+}

@@ -140,6 +140,37 @@ TEST_F(CheckTreeTest, NumbersNodesDepthFirst)
     EXPECT_EQ(tree.path(b), "B\\");
 }
 
+// The numbering follows every change of the tree's shape made after it was
+// last read: nodes added, deleted, taken out, sorted and cleared.
+TEST_F(CheckTreeTest, NumberingFollowsChangesOfShape)
+{
+    ASSERT_EQ(tree.node(7), s2);
+    CheckTree::Node* s4 = tree.addNode(strain, "S4", Unchecked);
+    EXPECT_EQ(tree.nodeCount(), 13);
+    EXPECT_EQ(tree.absoluteIndex(s4), 10);
+    EXPECT_EQ(tree.node(11), load);
+
+    delete s2;
+    EXPECT_EQ(tree.nodeCount(), 12);
+    EXPECT_EQ(tree.node(7), s3);
+    EXPECT_EQ(tree.absoluteIndex(l1), 11);
+
+    CheckTree::Node* taken = b->takeChild(0);
+    EXPECT_EQ(tree.nodeCount(), 4);
+    EXPECT_EQ(tree.absoluteIndex(point), -1);
+    a->addChild(taken);
+    EXPECT_EQ(tree.node(3), point);
+    EXPECT_EQ(tree.nodeCount(), 12);
+
+    tree.sortItems(0, Qt::DescendingOrder);
+    EXPECT_EQ(tree.node(0), b);
+    EXPECT_EQ(tree.absoluteIndex(a), 1);
+
+    tree.clear();
+    EXPECT_EQ(tree.nodeCount(), 0);
+    EXPECT_EQ(tree.node(0), nullptr);
+}
+
 TEST_F(CheckTreeTest, UserTogglesWithMouseAndSpaceBar)
 {
     tree.setSelectedNode(b);
