@@ -473,11 +473,13 @@ bool Session::call(Response& r, const RpcCall& c)
         if (name == "sp_prepare" || name == "sp_prepexec") {
             if (p.size() < 3 || p[2].value.kind != Value::Kind::Text)
                 throw SqlError(8144, 16, "Procedure or function " + name + " has too many or too few arguments.");
-            if (prepared_.size() >= kMaxPrepared || preparedBytes_ + p[2].value.s.size() > kMaxPreparedBytes)
-                throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            const auto refuseBeyondLimits = [&](std::size_t bytes) {
+                if (prepared_.size() >= kMaxPrepared || preparedBytes_ + bytes > kMaxPreparedBytes)
+                    throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            };
+            refuseBeyondLimits(p[2].value.s.size());  // before the text is split and translated
             Prepared made = prepare(p[2].value.s, textOf(p[1]));
-            if (preparedBytes_ + made.bytes > kMaxPreparedBytes)
-                throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            refuseBeyondLimits(made.bytes);
             const std::int32_t handle = nextHandle_++;
             const Prepared& prep = prepared_[handle] = std::move(made);
             preparedBytes_ += prep.bytes;
