@@ -382,20 +382,35 @@ ColumnType typeFromDeclaration(const char* decl)
     return ColumnType::NVarChar;
 }
 
-Value columnValue(sqlite3_stmt* s, int i)
+// Reads a column of the current row into `v`, whose text keeps its room from
+// the row before (a row of many text and date-time columns allocates nothing).
+void readColumn(sqlite3_stmt* s, int i, Value& v)
 {
+    v.s.clear();
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return Value::integer(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return Value::real(sqlite3_column_double(s, i));
+    case SQLITE_INTEGER:
+        v.kind = Value::Kind::Int;
+        v.i = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = Value::Kind::Float;
+        v.f = sqlite3_column_double(s, i);
+        break;
     case SQLITE_TEXT: {
+        // The text first, then its length (SQLite's order).
+        v.kind = Value::Kind::Text;
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return Value::text(std::string(p, std::size_t(sqlite3_column_bytes(s, i))));
+        v.s.assign(p, std::size_t(sqlite3_column_bytes(s, i)));
+        break;
     }
     case SQLITE_BLOB: {
+        v.kind = Value::Kind::Binary;
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-        return Value::binary(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(s, i))));
+        if (p)
+            v.s.assign(p, std::size_t(sqlite3_column_bytes(s, i)));
+        break;
     }
-    default: return Value::null();
+    default: v.kind = Value::Kind::Null; break;
     }
 }
 
@@ -520,7 +535,7 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         std::vector<Value> values(cols->size());
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
-                values[std::size_t(i)] = columnValue(st.s, i);
+                readColumn(st.s, i, values[std::size_t(i)]);
             if (deadline_ != 0) {
                 // The time limit is for the statement's own work: the time
                 // its client takes to read the rows does not count.
