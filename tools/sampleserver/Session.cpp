@@ -377,7 +377,9 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
             throw SqlError(2812, 16, "Could not find stored procedure '" + st.name + "'.");
         }
         case Statement::Query: {
-            const std::string sql = sqlite ? *sqlite : toSqlite(st.text, vars_);
+            // A prepared statement's text was translated once, when it was prepared.
+            std::string translated;
+            const std::string& sql = sqlite ? *sqlite : (translated = toSqlite(st.text, vars_));
             TokenSink sink(
                 [&r]() -> TokenWriter& { return r.tokens(); },
                 [&](std::uint64_t rows, bool hadColumns) {
