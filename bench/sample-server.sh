@@ -2,8 +2,15 @@
 # sample server on it for the rest of the script.
 #
 #   source bench/sample-server.sh
+#   address=${3:-$(bench_address)}  # a loopback address of this run's own
 #   large_sample BUILD DATA          # generates DATA once when it holds none
 #   serve_sample BUILD DATA ADDRESS  # serves it on ADDRESS:1544 until the script ends
+
+# A loopback address picked from the script's process id, so that benchmarks
+# run by others at the same time listen elsewhere.
+bench_address() {
+  echo "127.0.$(( ($$ >> 8) % 250 + 1 )).$(( $$ % 250 + 1 ))"
+}
 
 large_sample() {
   local build=$1 data=$2
@@ -14,6 +21,8 @@ large_sample() {
   fi
 }
 
+# Returns once the server says it is ready; a server that stops before that
+# (its address taken, no data) ends the script with its own words.
 serve_sample() {
   local build=$1 data=$2 address=$3
   sample_log=$(mktemp)
@@ -21,7 +30,13 @@ serve_sample() {
   sample_server=$!
   trap 'kill $sample_server 2>/dev/null; wait $sample_server 2>/dev/null; rm -f "$sample_log"' EXIT
   for _ in $(seq 100); do
-    grep -qi "listen\|ready" "$sample_log" && break
+    grep -q " ready on " "$sample_log" && return 0
+    if ! kill -0 "$sample_server" 2>/dev/null; then
+      cat "$sample_log" >&2
+      exit 1
+    fi
     sleep 0.1
   done
+  echo "the sample server on $address did not become ready" >&2
+  exit 1
 }

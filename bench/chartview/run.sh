@@ -10,8 +10,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 data=${2:-$build/sample-data-large}
-address=${3:-127.0.$(( ($$ >> 8) % 250 + 1 )).$(( $$ % 250 + 1 ))}
 source "$root/bench/sample-server.sh"
+address=${3:-$(bench_address)}
 large_sample "$build" "$data"
 serve_sample "$build" "$data" "$address"
 

@@ -95,21 +95,6 @@ double timeMs(const std::function<void()>& f)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-QString largeSample()
-{
-    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/sample-data-large");
-    if (!QFile::exists(dir + QStringLiteral("/ST_Data.sqlite"))) {
-        std::printf("generating the large sample into %s ...\n", qPrintable(dir));
-        QProcess gen;
-        gen.start(SampleServer::generatorProgram(), {"--out", dir, "--large", "--seed", "7"});
-        if (!gen.waitForFinished(600000) || gen.exitCode() != 0) {
-            std::fprintf(stderr, "generation failed\n");
-            std::exit(1);
-        }
-    }
-    return dir;
-}
-
 // Messages of the connect go to the output; nothing waits.
 class PrintingPrompts : public velmora::Prompts {
 public:
@@ -213,7 +198,7 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<SampleServer> server;
     if (address.isEmpty()) {
-        server = std::make_unique<SampleServer>(data.isEmpty() ? largeSample() : data);
+        server = std::make_unique<SampleServer>(data.isEmpty() ? SampleServer::largeSampleDir() : data);
         address = server->address();
         serverPid = server->processId();
     }

@@ -13,7 +13,7 @@ build=${1:-$root/build}
 data=$build/sample-data-large
 source "$root/bench/sample-server.sh"
 large_sample "$build" "$data"
-address=127.0.$(( ($$ >> 8) % 250 + 1 )).$(( $$ % 250 + 1 ))
+address=$(bench_address)
 serve_sample "$build" "$data" "$address"
 
 for days in 365 1825; do

@@ -1,5 +1,5 @@
-// bench_sampleserver_load [--data DIR] [--address 127.0.0.1] [--clients 200] [--seconds 60]
-//                         [--stalled 64] [--watch-seconds 20]
+// bench_sampleserver_load [--data DIR] [--clients 200] [--seconds 60] [--stalled 64]
+//                         [--watch-seconds 20]
 //
 // The sample server under load, run by hand (not part of the test suite):
 //
@@ -14,17 +14,18 @@
 //     --stalled connections sit on "select * from Area_A" without reading.
 //
 // DIR defaults to the five-year sample in <build>/sample-data-large (made on
-// first use). The server is started on --address, port 1544.
+// first use). The server is started on a loopback address of its own, port
+// 1544.
 
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 #include "site/Site.h"
+#include "support/SampleServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #include <sql.h>
@@ -43,12 +44,12 @@ using velmora::data::Connection;
 using velmora::data::FieldType;
 using velmora::data::ParamType;
 using velmora::data::Query;
+using velmora::test::SampleServer;
 
 namespace {
 
 struct Options {
-    QString data = QStringLiteral(VELMORA_BINARY_DIR "/sample-data-large");
-    QString address = QStringLiteral("127.0.0.1");
+    QString data;  // empty: the five-year sample
     int clients = 200;
     int seconds = 60;
     int stalled = 64;
@@ -343,8 +344,6 @@ int main(int argc, char** argv)
         const QString& v = args[i + 1];
         if (a == "--data")
             o.data = v;
-        else if (a == "--address")
-            o.address = v;
         else if (a == "--clients")
             o.clients = v.toInt();
         else if (a == "--seconds")
@@ -354,14 +353,8 @@ int main(int argc, char** argv)
         else if (a == "--watch-seconds")
             o.watchSeconds = v.toInt();
     }
-    if (!QFile::exists(o.data + "/ST_Data.sqlite")) {
-        std::printf("generating the large sample into %s ...\n", qPrintable(o.data));
-        QProcess gen;
-        gen.start(QStringLiteral(VELMORA_BINARY_DIR "/tools/samplegen/velmora-samplegen"),
-                  {"--out", o.data, "--large", "--seed", "7"});
-        if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
-            return 1;
-    }
+    if (o.data.isEmpty())
+        o.data = SampleServer::largeSampleDir();
 
     // The reference: SQLite's answers, and its time for the mix in one thread.
     std::vector<Case> mix = makeMix(o.data);
@@ -376,16 +369,8 @@ int main(int argc, char** argv)
     }
     const double sqliteMsPerQuery = double(sqliteTime.nsecsElapsed()) / 1e6 / double(mix.size());
 
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(VELMORA_BINARY_DIR "/tools/sampleserver/velmora-sampleserver"),
-                 {"--data", o.data, "--address", o.address, "--port", "1544", "--max-connections",
-                  QString::number(o.clients + o.stalled + 16)});
-    if (!server.waitForReadyRead(30000) || !server.readLine().contains("ready on")) {
-        std::fprintf(stderr, "the sample server did not start\n");
-        return 1;
-    }
-    const QString cs = velmora::serverConnectionString(QStringLiteral("7391"), QStringLiteral("User"), o.address);
+    SampleServer server(o.data, {"--max-connections", QString::number(o.clients + o.stalled + 16)});
+    const QString cs = velmora::serverConnectionString(server.password(), server.user(), server.address());
 
     // 1. Load.
     std::printf("load: %d logged-in connections for %d s on %s (%zu statements in the mix)\n", o.clients, o.seconds,
@@ -481,7 +466,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<StalledClient>> stalled;
     int stalling = 0;
     for (int i = 0; i < o.stalled; ++i) {
-        stalled.push_back(std::make_unique<StalledClient>(env, o.address));
+        stalled.push_back(std::make_unique<StalledClient>(env, server.address()));
         stalling += stalled.back()->ok() ? 1 : 0;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -491,7 +476,6 @@ int main(int argc, char** argv)
     stalled.clear();
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 
-    server.terminate();
-    server.waitForFinished(15000);
+    server.stop(15000);
     return different == 0 && failed == 0 ? 0 : 1;
 }

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     const std::string data = kBuild + "/sample-data-large";
     if (!std::filesystem::exists(data + "/ST_Data.sqlite")) {
         std::printf("generating the large sample into %s ...\n", data.c_str());
-        timed(kBuild + "/tools/samplegen/velmora-samplegen --large --out " + data);
+        timed(kBuild + "/tools/samplegen/velmora-samplegen --large --seed 7 --out " + data);
     }
 
     const std::string address = "127.0.99." + std::to_string(2 + getpid() % 250);

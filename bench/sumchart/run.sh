@@ -11,21 +11,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 data=${2:-$build/sample-data-large}
-address=${3:-127.0.$(( ($$ >> 8) % 250 + 1 )).$(( $$ % 250 + 1 ))}
-if [ ! -f "$data/ST_Data.sqlite" ]; then
-  echo "generating the five-year sample into $data"
-  mkdir -p "$data"
-  "$build/tools/samplegen/velmora-samplegen" --out "$data" --large
-fi
-
-log=$(mktemp)
-"$build/tools/sampleserver/velmora-sampleserver" --data "$data" --address "$address" --port 1544 >"$log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$log"' EXIT
-for _ in $(seq 100); do
-  grep -qi "ready" "$log" && break
-  sleep 0.1
-done
+source "$root/bench/sample-server.sh"
+address=${3:-$(bench_address)}
+large_sample "$build" "$data"
+serve_sample "$build" "$data" "$address"
 
 out=$(QT_QPA_PLATFORM=offscreen "$build/bench/sumchart/bench_sumchart" --address "$address" --runs "${RUNS:-5}" 2>/dev/null)
 echo "$out" | grep -v '^sql:\|^basesql:\|^base:\|^period:'

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 namespace velmora::test {
@@ -91,6 +92,21 @@ QString SampleServer::sampleDataDir()
     for (const QFileInfo& old : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (old.fileName() != stamp && old.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
             QDir(old.filePath()).removeRecursively();
+    return dir;
+}
+
+QString SampleServer::largeSampleDir()
+{
+    const QString dir = binaryDir() + "/sample-data-large";
+    if (!QFileInfo::exists(dir + "/ST_Data.sqlite")) {
+        std::printf("generating the large sample into %s ...\n", qPrintable(dir));
+        std::fflush(stdout);
+        QProcess gen;
+        gen.start(generatorProgram(), {"--out", dir, "--large", "--seed", "7"});
+        if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
+            throw std::runtime_error("sample generation failed: "
+                                     + text(QString::fromLocal8Bit(gen.readAllStandardError())));
+    }
     return dir;
 }
 

@@ -65,6 +65,9 @@ public:
     // The generated sample (four weeks, readings every 10 minutes, ending
     // now), made once per build and day under <build>/sample-data-small.
     static QString sampleDataDir();
+    // The five-year sample (--large, seed 7) under <build>/sample-data-large,
+    // generated on first use: the benchmarks' installation.
+    static QString largeSampleDir();
     // Paths of the tools.
     static QString serverProgram();
     static QString generatorProgram();

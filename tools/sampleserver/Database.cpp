@@ -32,8 +32,17 @@ const Catalog::Entry* Catalog::find(std::string_view name) const
 }
 
 namespace {
+
 std::atomic<bool> stopping{false};
+
+// SQL Server's refusal of an action that no grant allows (a schema change,
+// a setting, another file).
+SqlError notPermitted()
+{
+    return SqlError(297, 16, "The user does not have permission to perform this action.");
 }
+
+} // namespace
 
 void DatabaseSession::interruptAll()
 {
@@ -153,20 +162,21 @@ bool DatabaseSession::shouldStop()
 
 int DatabaseSession::authorize(int action, const char* a, const char* b)
 {
+    // Asked for every table and column a statement reads while it compiles:
+    // nothing is built here unless the action is refused.
     auto refuse = [&](SqlError e) {
         if (!refused_)
             refused_ = std::move(e);
         return SQLITE_DENY;
     };
-    const std::string object = a ? a : "";
+    const std::string_view object = a ? a : "";
     auto denied = [&](const char* what) {
-        return refuse(SqlError(229, 14, std::string("The ") + what + " permission was denied on the object '" + object
-                                            + "', database '" + current_ + "', schema 'dbo'."));
+        return refuse(SqlError(229, 14, std::string("The ") + what + " permission was denied on the object '"
+                                            + std::string(object) + "', database '" + current_ + "', schema 'dbo'."));
     };
     auto createDenied = [&](const char* what) {
         return refuse(SqlError(262, 14, std::string(what) + " permission denied in database '" + current_ + "'."));
     };
-    const SqlError notAllowed(297, 16, "The user does not have permission to perform this action.");
     // CREATE, DROP and ALTER first ask to change the schema table: let them
     // come to their own refusal, which names what was asked.
     const bool schemaTable = object == "sqlite_master" || object == "sqlite_temp_master" || object == "sqlite_schema"
@@ -199,7 +209,7 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_REINDEX:
-    case SQLITE_ANALYZE: return refuse(notAllowed);
+    case SQLITE_ANALYZE: return refuse(notPermitted());
     case SQLITE_PRAGMA: {
         // A pragma that only describes the schema may be read; one that sets
         // anything may not.
@@ -210,7 +220,7 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
         for (const char* r : readers)
             if (equalsIgnoreCase(object, r))
                 return SQLITE_OK;
-        return refuse(notAllowed);
+        return refuse(notPermitted());
     }
     default: return SQLITE_OK;
     }
@@ -372,20 +382,35 @@ ColumnType typeFromDeclaration(const char* decl)
     return ColumnType::NVarChar;
 }
 
-Value columnValue(sqlite3_stmt* s, int i)
+// Reads a column of the current row into `v`, whose text keeps its room from
+// the row before (a row of many text and date-time columns allocates nothing).
+void readColumn(sqlite3_stmt* s, int i, Value& v)
 {
+    v.s.clear();
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return Value::integer(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return Value::real(sqlite3_column_double(s, i));
+    case SQLITE_INTEGER:
+        v.kind = Value::Kind::Int;
+        v.i = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = Value::Kind::Float;
+        v.f = sqlite3_column_double(s, i);
+        break;
     case SQLITE_TEXT: {
+        // The text first, then its length (SQLite's order).
+        v.kind = Value::Kind::Text;
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return Value::text(std::string(p, std::size_t(sqlite3_column_bytes(s, i))));
+        v.s.assign(p, std::size_t(sqlite3_column_bytes(s, i)));
+        break;
     }
     case SQLITE_BLOB: {
+        v.kind = Value::Kind::Binary;
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-        return Value::binary(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(s, i))));
+        if (p)
+            v.s.assign(p, std::size_t(sqlite3_column_bytes(s, i)));
+        break;
     }
-    default: return Value::null();
+    default: v.kind = Value::Kind::Null; break;
     }
 }
 
@@ -469,7 +494,7 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
             // What the authorizer cannot see: VACUUM (also INTO another file) and
             // the journal mode.
             if (!sqlite3_stmt_readonly(st.s))
-                throw SqlError(297, 16, "The user does not have permission to perform this action.");
+                throw notPermitted();
             if (keep && tail == sql.c_str() && onlyBlanks(next, end)) {
                 kept = &this->keep(sql, st.s);
                 st.kept = true;
@@ -510,7 +535,7 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         std::vector<Value> values(cols->size());
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
-                values[std::size_t(i)] = columnValue(st.s, i);
+                readColumn(st.s, i, values[std::size_t(i)]);
             if (deadline_ != 0) {
                 // The time limit is for the statement's own work: the time
                 // its client takes to read the rows does not count.

@@ -377,7 +377,9 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
             throw SqlError(2812, 16, "Could not find stored procedure '" + st.name + "'.");
         }
         case Statement::Query: {
-            const std::string sql = sqlite ? *sqlite : toSqlite(st.text, vars_);
+            // A prepared statement's text was translated once, when it was prepared.
+            std::string translated;
+            const std::string& sql = sqlite ? *sqlite : (translated = toSqlite(st.text, vars_));
             TokenSink sink(
                 [&r]() -> TokenWriter& { return r.tokens(); },
                 [&](std::uint64_t rows, bool hadColumns) {
@@ -473,11 +475,13 @@ bool Session::call(Response& r, const RpcCall& c)
         if (name == "sp_prepare" || name == "sp_prepexec") {
             if (p.size() < 3 || p[2].value.kind != Value::Kind::Text)
                 throw SqlError(8144, 16, "Procedure or function " + name + " has too many or too few arguments.");
-            if (prepared_.size() >= kMaxPrepared || preparedBytes_ + p[2].value.s.size() > kMaxPreparedBytes)
-                throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            const auto refuseBeyondLimits = [&](std::size_t bytes) {
+                if (prepared_.size() >= kMaxPrepared || preparedBytes_ + bytes > kMaxPreparedBytes)
+                    throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            };
+            refuseBeyondLimits(p[2].value.s.size());  // before the text is split and translated
             Prepared made = prepare(p[2].value.s, textOf(p[1]));
-            if (preparedBytes_ + made.bytes > kMaxPreparedBytes)
-                throw SqlError(8179, 16, "Too many prepared statements on this connection.");
+            refuseBeyondLimits(made.bytes);
             const std::int32_t handle = nextHandle_++;
             const Prepared& prep = prepared_[handle] = std::move(made);
             preparedBytes_ += prep.bytes;

@@ -205,14 +205,26 @@ void put64(std::vector<std::uint8_t>& b, std::uint64_t v)
 }
 
 // A (max) value: its whole length, then the bytes as one chunk and the
-// empty chunk that ends it.
-void putPartiallyLengthPrefixed(std::vector<std::uint8_t>& b, const std::uint8_t* data, std::size_t n)
+// empty chunk that ends it. The bytes are written straight after
+// beginPartiallyLengthPrefixed(), which returns where the lengths go, and
+// endPartiallyLengthPrefixed() writes them (an empty value is its two zero
+// lengths already).
+std::size_t beginPartiallyLengthPrefixed(std::vector<std::uint8_t>& b)
 {
-    put64(b, n);
-    if (n > 0) {
-        put32(b, std::uint32_t(n));
-        b.insert(b.end(), data, data + n);
-    }
+    const std::size_t at = b.size();
+    b.resize(at + 8 + 4, 0);
+    return at;
+}
+
+void endPartiallyLengthPrefixed(std::vector<std::uint8_t>& b, std::size_t at)
+{
+    const std::size_t n = b.size() - at - 8 - 4;
+    if (n == 0)
+        return;
+    for (int i = 0; i < 8; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(std::uint64_t(n) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + 8 + std::size_t(i)] = std::uint8_t(std::uint32_t(n) >> (8 * i));
     put32(b, 0);
 }
 
@@ -250,15 +262,19 @@ bool toInteger(const Value& v, std::int64_t& out)
     }
 }
 
-std::string textOf(const Value& v)
+// The text a value goes out as in a text or binary column: a text or binary
+// value as it is, a number written into `scratch`.
+std::string_view textOf(const Value& v, std::string& scratch)
 {
     switch (v.kind) {
     case Value::Kind::Int:
-        return std::to_string(v.i);
+        scratch = std::to_string(v.i);
+        return scratch;
     case Value::Kind::Float: {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.15g", v.f);
-        return buf;
+        scratch = buf;
+        return scratch;
     }
     default:
         return v.s;
@@ -269,9 +285,11 @@ std::string textOf(const Value& v)
 
 void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Value>& values)
 {
-    std::vector<std::uint8_t> b;
-    b.reserve(1 + columns.size() * 9);
+    // The row is built in a buffer kept from row to row, then sent whole.
+    std::vector<std::uint8_t>& b = row_;
+    b.clear();
     b.push_back(0xD1);
+    std::string scratch;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Value& v = i < values.size() ? values[i] : Value{};
         const bool isNull = v.kind == Value::Kind::Null;
@@ -284,8 +302,8 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
             }
             std::int64_t n = 0;
             if (!toInteger(v, n))
-                throw ConversionError(245, "Conversion failed when converting the value '" + textOf(v)
-                                               + "' to data type int.");
+                throw ConversionError(245, "Conversion failed when converting the value '"
+                                               + std::string(textOf(v, scratch)) + "' to data type int.");
             if (columns[i].type == ColumnType::Int) {
                 if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
                     throw ConversionError(8115, "Arithmetic overflow error converting expression to data type int.");
@@ -346,11 +364,11 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
                     b.insert(b.end(), {0xFF, 0xFF});
                 break;
             }
-            const std::string text = textOf(v);
+            const std::string_view text = textOf(v, scratch);
             if (max) {
-                std::vector<std::uint8_t> utf16;
-                appendUtf16le(utf16, text);
-                putPartiallyLengthPrefixed(b, utf16.data(), utf16.size());
+                const std::size_t at = beginPartiallyLengthPrefixed(b);
+                appendUtf16le(b, text);
+                endPartiallyLengthPrefixed(b, at);
                 break;
             }
             const std::size_t at = b.size();
@@ -372,10 +390,12 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
                     b.insert(b.end(), {0xFF, 0xFF});
                 break;
             }
-            const std::string bytes = v.kind == Value::Kind::Binary ? v.s : textOf(v);
+            const std::string_view bytes = textOf(v, scratch);
             const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
             if (max) {
-                putPartiallyLengthPrefixed(b, data, bytes.size());
+                const std::size_t at = beginPartiallyLengthPrefixed(b);
+                b.insert(b.end(), data, data + bytes.size());
+                endPartiallyLengthPrefixed(b, at);
                 break;
             }
             if (bytes.size() > limit(columns[i]))

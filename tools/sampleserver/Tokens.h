@@ -67,6 +67,7 @@ private:
 
     MessageWriter& out_;
     std::uint32_t version_;
+    std::vector<std::uint8_t> row_;  // the row being built
 };
 
 struct ConversionError : std::runtime_error {

@@ -30,6 +30,17 @@ constexpr const char* kUsage =
     " [--user User --password 7391] [--allow-remote] [--max-connections 256]"
     " [--login-timeout SECONDS] [--statement-time-limit SECONDS]\n";
 
+// A whole number; false when it is not one in [min, max].
+bool parseWhole(const char* text, long min, long max, long& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
 // A number of seconds as milliseconds; false when it is not one in [min, max].
 bool parseSeconds(const char* text, double min, double max, int& ms)
 {
@@ -57,9 +68,8 @@ int main(int argc, char** argv)
         } else if (a == "--address" && hasValue) {
             listen.address = argv[++i];
         } else if (a == "--port" && hasValue) {
-            char* end = nullptr;
-            const long port = std::strtol(argv[++i], &end, 10);
-            if (*end || port < 1 || port > 65535) {
+            long port = 0;
+            if (!parseWhole(argv[++i], 1, 65535, port)) {
                 std::fprintf(stderr, "velmora-sampleserver: bad port %s\n", argv[i]);
                 return 2;
             }
@@ -71,9 +81,8 @@ int main(int argc, char** argv)
         } else if (a == "--allow-remote") {
             listen.allowRemote = true;
         } else if (a == "--max-connections" && hasValue) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 100000) {
+            long n = 0;
+            if (!parseWhole(argv[++i], 1, 100000, n)) {
                 std::fprintf(stderr, "velmora-sampleserver: bad connection limit %s\n", argv[i]);
                 return 2;
             }

@@ -164,8 +164,7 @@ struct Query::Impl {
     void runOnce(std::vector<BoundParam>& values, ResultSet& out) const
     {
         Statement st(openConnection().impl().dbc);
-        bindParameters(st, values);
-        execute(st, parsed.text);
+        executeOnce(st, parsed.text, values);
         if (const SQLSMALLINT columns = firstResultColumns(st)) {
             const ResultShape shape = ResultShape::describe(st, columns);
             RowArrays arrays;
@@ -306,8 +305,7 @@ void Query::execSql()
 {
     std::vector<BoundParam> values = d->values();
     Statement st(d->openConnection().impl().dbc);
-    bindParameters(st, values);
-    execute(st, d->parsed.text);
+    executeOnce(st, d->parsed.text, values);
     // Step through every result so that an error further on is reported.
     for (;;) {
         const SQLRETURN rc = SQLMoreResults(st.get());

@@ -87,7 +87,7 @@ BoundParam bindValue(const QString& name, const Param& p)
     return b;
 }
 
-void bindParameters(const Statement& st, std::vector<BoundParam>& values)
+void executeOnce(const Statement& st, const QString& text, std::vector<BoundParam>& values)
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
         BoundParam& b = values[i];
@@ -95,6 +95,7 @@ void bindParameters(const Statement& st, std::vector<BoundParam>& values)
                                   b.data.empty() ? nullptr : b.data.data(), SQLLEN(b.data.size()), &b.indicator),
                  QStringLiteral("A parameter could not be bound."));
     }
+    execute(st, text);
 }
 
 // ------------------------------------------------------------ PreparedStatement

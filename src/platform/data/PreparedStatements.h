@@ -36,8 +36,9 @@ struct BoundParam {
 // DbError naming the parameter.
 BoundParam bindValue(const QString& name, const Param& p);
 
-// Binds each value to its "?" for one execution of a statement run once.
-void bindParameters(const Statement& st, std::vector<BoundParam>& values);
+// Runs `text` once on `st`, each value bound to its "?" (a query not
+// prepared, or a statement that returns no rows).
+void executeOnce(const Statement& st, const QString& text, std::vector<BoundParam>& values);
 
 // The texts a prepared statement's text parameter takes: it is declared
 // nvarchar(4000) whatever the length of the value of the moment, so that one

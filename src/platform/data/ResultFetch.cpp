@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace velmora::data::odbc {
@@ -138,7 +137,7 @@ void readLongText(const Statement& st, SQLUSMALLINT column, Collector& c)
         }
         const qsizetype maxChars = qsizetype(std::size(piece)) - 1;
         const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / 2 > maxChars ? maxChars : indicator / 2;
-        value += fromWide(piece, chars);
+        value.append(wideView(piece, chars));
         if (rc == SQL_SUCCESS)
             break;
     }
@@ -162,6 +161,18 @@ void reserve(const ResultShape& shape, std::vector<Collector>& cols, SQLULEN row
     }
 }
 
+// Takes `n` fixed-size values of one column out of its row array (`read`
+// gives row r's), a null as 0.
+template <class T, class Read>
+void collectValues(Values<T>& values, std::vector<bool>& nulls, const SQLLEN* ind, std::size_t n, Read read)
+{
+    for (std::size_t r = 0; r < n; ++r) {
+        const bool null = ind[r] == SQL_NULL_DATA;
+        nulls.push_back(null);
+        values.next() = null ? T() : read(r);
+    }
+}
+
 // Takes the `n` rows of the last batch out of the row arrays.
 void collectBatch(const Statement& st, const ResultShape& shape, const RowArrays& arrays,
                   std::vector<Collector>& cols, std::size_t n)
@@ -178,26 +189,17 @@ void collectBatch(const Statement& st, const ResultShape& shape, const RowArrays
         switch (s.type) {
         case FieldType::Float: {
             const auto* v = reinterpret_cast<const double*>(buffer);
-            for (std::size_t r = 0; r < n; ++r) {
-                const bool null = ind[r] == SQL_NULL_DATA;
-                c.floatValues.next() = null ? 0.0 : v[r];
-                c.nulls.push_back(null);
-            }
+            collectValues(c.floatValues, c.nulls, ind, n, [v](std::size_t r) { return v[r]; });
             break;
         }
-        case FieldType::Integer:
+        case FieldType::Integer: {
+            const auto* v = reinterpret_cast<const std::int64_t*>(buffer);
+            collectValues(c.intValues, c.nulls, ind, n, [v](std::size_t r) { return v[r]; });
+            break;
+        }
         case FieldType::DateTime: {
-            for (std::size_t r = 0; r < n; ++r) {
-                const bool null = ind[r] == SQL_NULL_DATA;
-                c.nulls.push_back(null);
-                std::int64_t& slot = c.intValues.next();
-                if (null)
-                    slot = 0;
-                else if (s.type == FieldType::Integer)
-                    std::memcpy(&slot, buffer + r * sizeof(std::int64_t), sizeof(std::int64_t));
-                else
-                    slot = stampOf(reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(buffer)[r]);
-            }
+            const auto* v = reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(buffer);
+            collectValues(c.intValues, c.nulls, ind, n, [v](std::size_t r) { return stampOf(v[r]); });
             break;
         }
         case FieldType::Text: {

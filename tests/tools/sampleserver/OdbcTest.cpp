@@ -311,6 +311,14 @@ TEST(SampleServerTexts, LongTextsComeWholeOrFailClearly)
     ASSERT_FALSE(expression.error) << expression.error->message.toStdString();
     EXPECT_EQ(expression.rows.at(0).at(0).toString(), QString(5000, 'x'));
     EXPECT_FALSE(expression.rows.at(1).at(1).isValid()) << "a null (max) text stays null";
+    // Empty (max) values are empty, not null; a (max) binary comes whole.
+    const auto empty = c.run("select '' as t, x'' as b, x'00ff' as bytes");
+    ASSERT_FALSE(empty.error) << empty.error->message.toStdString();
+    const auto& cells = empty.rows.at(0);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_TRUE(cells[0].isValid() && cells[0].toString().isEmpty());
+    EXPECT_TRUE(cells[1].isValid() && cells[1].toString().isEmpty());
+    EXPECT_EQ(cells[2].toString().toUpper(), "00FF");
     // A value longer than its declared column is an error, not a cut text.
     const auto declared = c.run("select Short from Notes where ID = 2");
     ASSERT_TRUE(declared.error);
