@@ -32,6 +32,7 @@
 #include "platform/chart/Points.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/ConnectionString.h"
+#include "support/BenchTiming.h"
 #include "support/SampleServer.h"
 #include "support/SyntheticReadings.h"
 
@@ -50,6 +51,7 @@
 
 using namespace velmora::chart;
 using velmora::data::ResultSet;
+using velmora::test::median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -57,12 +59,6 @@ namespace {
 double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // What `measure` takes on all cores and on one (the chart layer shares the

@@ -28,12 +28,13 @@
 #include "shell/Main.h"
 #include "shell/Status.h"
 #include "site/Site.h"
+#include "support/BenchTiming.h"
+#include "support/PrintingPrompts.h"
 #include "support/ProcessMemory.h"
 #include "support/SampleServer.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -50,10 +51,12 @@
 
 using velmora::data::Connection;
 using velmora::data::Query;
+using velmora::test::PrintingPrompts;
 using velmora::test::SampleServer;
-
+using velmora::test::median;
 using velmora::test::resetPeak;
 using velmora::test::statusBytes;
+using velmora::test::timeMs;
 
 namespace {
 
@@ -80,31 +83,6 @@ double cpuMs()
     const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Messages of the connect go to the output; nothing waits.
-class PrintingPrompts : public velmora::Prompts {
-public:
-    void message(const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
-    void error(const QString& text) override { std::printf("error: %s\n", qPrintable(text)); }
-    int exec(QDialog&) override { return 0; }
-    std::optional<QString> saveFileName(QWidget*, const velmora::SaveFileRequest&) override { return {}; }
-    void printPreview(QWidget*, const QString&, const velmora::PaintPages&) override {}
-    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-};
 
 // tsql, FreeTDS's own command-line client, running `script` on ST_Data with
 // its output thrown away; the wall time of the whole run in ms.
