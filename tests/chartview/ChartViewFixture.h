@@ -14,13 +14,13 @@
 #include "platform/registry/Registry.h"
 #include "platform/widgets/CheckTree.h"
 #include "site/Site.h"
+#include "support/PrivateSettings.h"
 #include "support/RecordingPrompts.h"
 #include "support/SampleServer.h"
 #include "support/SiteConnect.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,6 @@ protected:
     {
         velmora::test::recorder().clear();
         ASSERT_TRUE(settings.isValid());
-        velmora::IniFile::setFileLocation(iniPath());
-        velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
         site.Limit = 2.0;
     }
 
@@ -69,8 +67,6 @@ protected:
             delete w;
         windows.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        velmora::IniFile::setFileLocation(QString());
-        velmora::registry::Registry::setFileLocation(QString());
     }
 
     QString iniPath() const { return settings.filePath(QStringLiteral("VelmoraClient.INI")); }
@@ -141,7 +137,7 @@ protected:
     }
 
     static inline velmora::test::SampleServer* sample = nullptr;
-    QTemporaryDir settings;
+    velmora::test::PrivateSettings settings;  // the registry and ini file of one test
     velmora::Site site;
     std::vector<TFChartView*> windows;
 };

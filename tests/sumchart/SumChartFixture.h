@@ -14,6 +14,7 @@
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"
 #include "sumchart/SumChart.h"
+#include "support/PrivateSettings.h"
 #include "support/RecordingPrompts.h"
 #include "support/SampleServer.h"
 #include "support/SiteConnect.h"
@@ -24,7 +25,6 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,6 @@ protected:
     void SetUp() override
     {
         velmora::test::recorder().clear();
-        velmora::registry::Registry::setFileLocation(settings.filePath(QStringLiteral("registry.txt")));
-        velmora::IniFile::setFileLocation(settings.filePath(QStringLiteral("VelmoraClient.INI")));
         // As after an earlier window of this run; the first opening of a run
         // is a case of its own.
         velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
@@ -46,8 +44,6 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        velmora::registry::Registry::setFileLocation(QString());
-        velmora::IniFile::setFileLocation(QString());
     }
 
     // Serves the installation (as changed so far) and connects the site.
@@ -104,7 +100,7 @@ protected:
     }
 
     HoleSite hole;
-    QTemporaryDir settings;
+    velmora::test::PrivateSettings settings;  // the registry and ini file of one test, and its files
     // What the main window would share with the window, and its MDI area
     // (which takes the windows with it, before the site goes).
     velmora::Site site;

@@ -26,6 +26,7 @@ public:
     PrivateSettings(const PrivateSettings&) = delete;
     PrivateSettings& operator=(const PrivateSettings&) = delete;
 
+    bool isValid() const { return dir_.isValid(); }
     // A file in the same temporary folder.
     QString filePath(const QString& name) const { return dir_.filePath(name); }
 
