@@ -505,9 +505,7 @@ void TFChartView::requeryAreas(const chartview::Period* period)
             if (velmora::chart::TimeSeries* s = seriesAt(i, j))
                 bindSeries(i, *s, *q, false);
         }
-        q->close();
-        q->setPrepared(true);
-        q->setSql(period ? chartview::areaPeriodSql(letter) : chartview::areaQuerySql(letter));
+        q->requery(period ? chartview::areaPeriodSql(letter) : chartview::areaQuerySql(letter));
         if (period) {
             q->setParam(QStringLiteral("STDate"), ParamType::DateTime, period->start);
             q->setParam(QStringLiteral("EDDate"), ParamType::DateTime, period->end);
@@ -546,9 +544,7 @@ bool TFChartView::SensorCodeFromPath(const QString& path)
     q->setConnection(site.SensorIDConnection);
     // One look-up: true when it found a row (the first row is current).
     auto lookup = [&q](const QString& sql, const std::function<void(Query&)>& params) {
-        q->close();
-        q->setPrepared(true);
-        q->setSql(sql);
+        q->requery(sql);
         params(*q);
         q->open();
         return q->recordCount() != 0;

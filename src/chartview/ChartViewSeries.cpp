@@ -179,9 +179,7 @@ QString TFChartView::DBChart1GetLegendText(const QString& legendText)
 {
     const std::unique_ptr<Query> q(new Query(this));
     q->setConnection(site.SensorIDConnection);
-    q->close();
-    q->setPrepared(true);
-    q->setSql(chartview::legendTextSql());
+    q->requery(chartview::legendTextSql());
     q->setParam(QStringLiteral("Code"), ParamType::Text, legendText);
     q->setParam(QStringLiteral("ArCode"), ParamType::Text, legendText.left(1));
     q->open();

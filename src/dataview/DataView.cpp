@@ -38,12 +38,15 @@ QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
     return place<velmora::widgets::DatePicker>(parent, name, left, top, 168, 20);
 }
 
-// One run of the re-query pattern on a query of the search.
+// One run of the re-query pattern on a query of the search; a query's
+// first text runs once, unprepared.
 void requery(Query& q, const QString& sql, bool firstUse)
 {
+    if (!firstUse) {
+        q.requery(sql);
+        return;
+    }
     q.close();
-    if (!firstUse)
-        q.setPrepared(true);
     q.setSql(sql);
 }
 
@@ -243,9 +246,7 @@ void TFDataView::Button1Click()
         return;
     }
 
-    Data_Qry->close();
-    Data_Qry->setPrepared(true);
-    Data_Qry->setSql(dataview::dataQuerySql(tableName, chosen));
+    Data_Qry->requery(dataview::dataQuerySql(tableName, chosen));
     Data_Qry->setParam(QStringLiteral("STDate"), ParamType::DateTime, QDateTime(RzDateTimePicker1->date(), QTime(0, 0)));
     Data_Qry->setParam(QStringLiteral("ENDate"), ParamType::DateTime,
                        QDateTime(RzDateTimePicker2->date().addDays(1), QTime(0, 0)));

@@ -268,13 +268,11 @@ void TFStatus::RefreshStatus()
     for (int i = 0; i < 3; ++i) {
         const QString& letter = velmora::AreaLetters[std::size_t(i)];
         fields.clear();
-        query->close();
-        query->setPrepared(true);
         // Only the newest row travels: reading the whole history to show its
         // last row would grow with every reading stored. An empty table still
         // gives its columns.
-        query->setSql(QStringLiteral("Select top 1 * from Area_") + letter +
-                      QString::fromUtf8(" ORDER BY 날짜 DESC;"));
+        query->requery(QStringLiteral("Select top 1 * from Area_") + letter +
+                       QString::fromUtf8(" ORDER BY 날짜 DESC;"));
         query->open();
         fields = query->fieldNames();
         query->last();

@@ -75,14 +75,6 @@ public:
     }
 };
 
-// One run of the re-query pattern: closed, prepared, the new text.
-void requery(Query& q, const QString& sql)
-{
-    q.close();
-    q.setPrepared(true);
-    q.setSql(sql);
-}
-
 QString baseDateKey(int holeIndex)
 {
     return QStringLiteral("DATE") + QString::number(holeIndex);
@@ -537,7 +529,7 @@ void TFSumChartView::LoadDisplacementProfiles()
     const HoleDefinition& hole = holes().at(std::size_t(holeIndex));
     BottomDepth = bottomDepth(HoleOffsets.at(std::size_t(holeIndex)), DepthCount, DepthInterval);
 
-    requery(*sensorQuery, hole.sensorListSql);
+    sensorQuery->requery(hole.sensorListSql);
     sensorQuery->open();
     const std::vector<Sensor> sensors = sensorList(sensorQuery->result());
 
@@ -553,12 +545,12 @@ void TFSumChartView::LoadDisplacementProfiles()
     }
 
     const QString select = selectList(sensors);
-    requery(*InitQry, baseRowSql(select, hole.areaTable));
+    InitQry->requery(baseRowSql(select, hole.areaTable));
     InitQry->setParam(QStringLiteral("기준날짜"), ParamType::Text, BaseDate);
     InitQry->open();
     readBaseReadings(InitQry->result(), BaseX, BaseY);
 
-    requery(*Data_Qry, periodSql(select, hole.areaTable));
+    Data_Qry->requery(periodSql(select, hole.areaTable));
     Data_Qry->setParam(QStringLiteral("StDateA"), ParamType::DateTime, QDateTime(DateTimePicker1->date(), QTime(0, 0)));
     Data_Qry->setParam(QStringLiteral("EdDateA"), ParamType::DateTime,
                        QDateTime(DateTimePicker2->date().addDays(1), QTime(0, 0)));

@@ -137,6 +137,9 @@ public:
     // changes, and a statement that failed is never run again.
     void setPrepared(bool prepared);
     bool prepared() const;
+    // The first steps of that pattern in one call: closes the query, marks it
+    // prepared and sets its text; parameters and open() follow.
+    void requery(const QString& text);
     QStringList parameterNames() const;
     // Sets a named parameter (without regard to case); an unknown name is a
     // DbError. A null QVariant sends NULL; a value that is not of its type

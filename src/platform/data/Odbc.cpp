@@ -259,6 +259,13 @@ void Query::setPrepared(bool prepared)
     d->prepared = prepared;
 }
 
+void Query::requery(const QString& text)
+{
+    close();
+    setPrepared(true);
+    setSql(text);
+}
+
 bool Query::prepared() const
 {
     return d->prepared;
