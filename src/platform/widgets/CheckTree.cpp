@@ -93,6 +93,13 @@ CheckTree::CheckTree(QWidget* parent) : QTreeWidget(parent)
     connect(nodes, &QAbstractItemModel::modelReset, this, renumber);
 }
 
+CheckTree::~CheckTree()
+{
+    // The item view empties its model after this part of the tree is gone:
+    // those removals must not reach the numbering.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 CheckTree::Node* CheckTree::addNode(Node* parent, const QString& text, int state)
 {
     auto* node = new QTreeWidgetItem(QStringList{text});

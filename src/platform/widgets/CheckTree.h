@@ -43,6 +43,7 @@ public:
     using Node = QTreeWidgetItem;
 
     explicit CheckTree(QWidget* parent = nullptr);
+    ~CheckTree() override;
 
     // Appends a node under parent (a root for nullptr) and returns it.
     Node* addNode(Node* parent, const QString& text, int stateIndex = NoCheckBox);
