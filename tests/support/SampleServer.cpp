@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <cstdio>
@@ -135,6 +138,9 @@ void SampleServer::start()
     for (int attempt = 0; attempt < 8; ++attempt) {
         address_ = nextAddress();
         process_ = std::make_unique<QProcess>();
+        // A test that dies (a failed check under the sanitizers, a kill)
+        // takes its server with it rather than leaving it listening.
+        process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_->start(serverProgram(), QStringList{"--data", dataDir_, "--address", address_, "--port", "1544",
                                                      "--user", user_, "--password", password_}
                                              + arguments_);
