@@ -4,7 +4,7 @@
 
 QString formatSensorValue(double value, int sensorType, const QString& decimalPoint)
 {
-    static const int twoDecimals = velmora::parseNumberFormat(QStringLiteral("#0.##")).maxDecimals;
-    static const int threeDecimals = velmora::parseNumberFormat(QStringLiteral("#0.###")).maxDecimals;
-    return velmora::formatTrimmed(value, sensorType == 7 ? twoDecimals : threeDecimals, decimalPoint);
+    static const velmora::NumberStyle twoDecimals = velmora::parseNumberFormat(QStringLiteral("#0.##"));
+    static const velmora::NumberStyle threeDecimals = velmora::parseNumberFormat(QStringLiteral("#0.###"));
+    return velmora::formatNumber(value, sensorType == 7 ? twoDecimals : threeDecimals, decimalPoint);
 }

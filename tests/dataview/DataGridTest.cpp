@@ -1,3 +1,4 @@
+#include "support/NumberTextCases.h"
 #include "support/QtPrint.h"
 
 #include "platform/data/DataLayer.h"
@@ -66,7 +67,7 @@ TEST(DataGrid, ShowsTheResultInPlaceWithThreeDecimalsAndDateTexts)
     // Row order, not storage order.
     EXPECT_EQ(m->cellText(0, 0), QStringLiteral("2026-05-01 00:00:00"));
     EXPECT_EQ(m->cellText(1, 0), QStringLiteral("2026-05-01 01:00:00"));
-    EXPECT_EQ(m->cellText(0, 1), QStringLiteral("-0.000"));
+    EXPECT_EQ(m->cellText(0, 1), QStringLiteral("0.000"));  // a zero result carries no sign
     EXPECT_EQ(m->cellText(1, 1), QStringLiteral("1.500"));
     EXPECT_EQ(m->cellText(2, 1), QString());  // null
     EXPECT_EQ(m->cellText(0, 2), QStringLiteral("3.142"));  // no format of its own: three decimals too
@@ -99,6 +100,24 @@ TEST(DataGrid, OptionalDecimalsDropTrailingZeros)
         for (int field = 0; field < 2; ++field)
             EXPECT_EQ(grid.resultModel()->cellText(row, field), QString::fromLatin1(expected[row][field]))
                 << row << "," << field;
+}
+
+// A cell writes the same digits as the board and the workbook's files.
+TEST(DataGrid, CellsWriteTheSameDigitsAsEveryOtherPlace)
+{
+    ResultSet r;
+    for (const auto& c : velmora::test::numberTextCases) {
+        Column col = column(QString::fromLatin1(c.format), FieldType::Float, QString::fromLatin1(c.format));
+        col.floats = {c.value};
+        col.nulls = {false};
+        r.columns.push_back(col);
+    }
+    r.order = {0};
+    DataGrid grid;
+    grid.setResult(&r);
+    int field = 0;
+    for (const auto& c : velmora::test::numberTextCases)
+        EXPECT_EQ(grid.resultModel()->cellText(0, field++), QString::fromLatin1(c.text)) << c.value << " at " << c.format;
 }
 
 TEST(DataGrid, LayoutFixedColumnHeaderAndFonts)

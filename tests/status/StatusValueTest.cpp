@@ -1,4 +1,5 @@
 #include "shell/StatusValue.h"
+#include "support/NumberTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -23,4 +24,15 @@ TEST(StatusValue, FormatsByType)
     }
     EXPECT_EQ(formatSensorValue(12.34567, 3, ","), "12,346");
     EXPECT_EQ(formatSensorValue(std::numeric_limits<double>::quiet_NaN(), 3, "."), "NAN");
+}
+
+// The board's "#0.###" writes the same digits as every other place showing a
+// reading in "0.###".
+TEST(StatusValue, WritesTheSameDigitsAsEveryOtherPlace)
+{
+    for (const auto& c : velmora::test::numberTextCases) {
+        if (QString::fromLatin1(c.format) == QStringLiteral("0.###")) {
+            EXPECT_EQ(formatSensorValue(c.value, 3, "."), QString::fromLatin1(c.text)) << c.value;
+        }
+    }
 }

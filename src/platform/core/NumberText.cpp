@@ -97,21 +97,41 @@ QString joined(double value, const Rounded& r, const QString& decimalPoint)
 
 } // namespace
 
-QString formatFixed(double value, int decimals, const QString& decimalPoint)
+QString formatNumber(double value, const NumberStyle& style, const QString& decimalPoint,
+                     const QString& groupSeparator)
 {
+    if (style.general)
+        return formatGeneral(value, decimalPoint);
     if (auto special = notFinite(value))
         return *special;
-    return joined(value, rounded(value, std::max(decimals, 0)), decimalPoint);
+    const int most = std::max(style.maxDecimals, 0);
+    Rounded r = rounded(value, most);
+    const qsizetype least = std::clamp(style.minDecimals, 0, most);
+    while (r.fraction.size() > least && r.fraction.back() == QLatin1Char('0'))
+        r.fraction.chop(1);
+    QString out = joined(value, r, decimalPoint);
+    if (style.grouping) {
+        const qsizetype begin = out.startsWith(QLatin1Char('-')) ? 1 : 0;
+        for (qsizetype at = begin + r.whole.size() - 3; at > begin; at -= 3)
+            out.insert(at, groupSeparator);
+    }
+    return out;
+}
+
+QString formatFixed(double value, int decimals, const QString& decimalPoint)
+{
+    NumberStyle style;
+    style.general = false;
+    style.minDecimals = style.maxDecimals = decimals;
+    return formatNumber(value, style, decimalPoint);
 }
 
 QString formatTrimmed(double value, int decimals, const QString& decimalPoint)
 {
-    if (auto special = notFinite(value))
-        return *special;
-    Rounded r = rounded(value, std::max(decimals, 0));
-    while (!r.fraction.isEmpty() && r.fraction.back() == QLatin1Char('0'))
-        r.fraction.chop(1);
-    return joined(value, r, decimalPoint);
+    NumberStyle style;
+    style.general = false;
+    style.maxDecimals = decimals;
+    return formatNumber(value, style, decimalPoint);
 }
 
 QString formatGeneral(double value, const QString& decimalPoint)

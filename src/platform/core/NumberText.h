@@ -1,7 +1,9 @@
 #pragma once
 // Numbers as people read and type them in the program: the status board's
-// readings, the spin and numeric edits, the floating-point values of the
-// settings ini file.
+// readings, the spin and numeric edits, the grid's cells, the workbook's HTML
+// and RTF cells, the floating-point values of the settings ini file. Every
+// number the program shows as text is written here, so a reading shows the
+// same digits wherever it appears.
 //
 // Writing rounds half away from zero on the value's 15 significant digits (so
 // 2.675 gives 2.68 and 0.15 gives 0.2, as the digits a user sees suggest),
@@ -30,6 +32,15 @@ struct NumberStyle {
     bool grouping = false;
 };
 NumberStyle parseNumberFormat(const QString& format);
+
+// A number in its format's style: general as formatGeneral; otherwise at
+// least minDecimals and at most maxDecimals places (the optional trailing
+// zeros dropped, the separator too when no decimal is left), rounded as
+// formatFixed rounds, the digits before the separator in groups of three
+// joined by `groupSeparator` when the style groups. 2.675 at "0.00" gives
+// "2.68", -0.0005 at "0.00" "0.00", 1234.5 at "#,##0.00" "1,234.50".
+QString formatNumber(double value, const NumberStyle& style, const QString& decimalPoint,
+                     const QString& groupSeparator = QStringLiteral(","));
 
 // Exactly `decimals` places ("0.0" for one): 24 gives "24.0", -0.04 "0.0".
 QString formatFixed(double value, int decimals, const QString& decimalPoint);

@@ -49,7 +49,7 @@ struct Column {
     // DbError when read as a number.
     double asFloat(std::size_t row) const;        // null reads as 0
     std::int64_t asInteger(std::size_t row) const;  // null reads as 0; floats rounded
-    QString asText(std::size_t row) const;        // null reads as empty text
+    QString asText(std::size_t row) const;        // null reads as empty text; floats as formatGeneral
     QDateTime asDateTime(std::size_t row) const;  // null reads as an invalid date-time
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataLayer.h"
 
+#include "platform/core/NumberText.h"
 #include "platform/core/Stamp.h"
 
 #include <QLocale>
@@ -67,7 +68,7 @@ QString Column::asText(std::size_t row) const
     switch (type) {
     case FieldType::Text: return texts[row];
     case FieldType::Integer: return QString::number(integers[row]);
-    case FieldType::Float: return QString::number(floats[row], 'g', 15);
+    case FieldType::Float: return formatGeneral(floats[row], QStringLiteral("."));
     case FieldType::DateTime: {
         const QDateTime t = dateTimeFromStamp(stamps[row]);
         if (t.time() == QTime(0, 0))

@@ -54,15 +54,18 @@ void ResultTableModel::setResult(const velmora::data::ResultSet* result)
 void ResultTableModel::readFormats()
 {
     // Every decimal a column's format allows is written; a format that says
-    // nothing about decimals gives three.
-    decimals.clear();
-    minDecimals.clear();
+    // nothing about decimals gives three. The grid writes no group separators.
+    styles.clear();
     if (!source)
         return;
     for (const Column& c : source->columns) {
-        const NumberStyle style = parseNumberFormat(c.displayFormat);
-        decimals.push_back(style.general ? 3 : style.maxDecimals);
-        minDecimals.push_back(style.general ? 3 : style.minDecimals);
+        NumberStyle style = parseNumberFormat(c.displayFormat);
+        if (style.general) {
+            style.general = false;
+            style.minDecimals = style.maxDecimals = 3;
+        }
+        style.grouping = false;
+        styles.push_back(style);
     }
 }
 
@@ -96,23 +99,7 @@ QString ResultTableModel::cellText(int row, int field) const
     if (r >= c.size() || c.nulls[r])
         return {};
     switch (c.type) {
-    case FieldType::Float: {
-        QString text = locale.toString(c.floats[r], 'f', decimals[std::size_t(field)]);
-        // Decimals written only when not zero ("0.###"): trailing zeros go.
-        const int optional = decimals[std::size_t(field)] - minDecimals[std::size_t(field)];
-        if (optional > 0) {
-            int cut = 0;
-            while (cut < optional && text.endsWith(QLatin1Char('0')))
-                ++cut, text.chop(1);
-            if (cut == decimals[std::size_t(field)])
-                text.chop(locale.decimalPoint().size());
-            // Nothing left but zeros: no sign either.
-            if (text.startsWith(locale.negativeSign())
-                && std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch >= u'1' && ch <= u'9'; }))
-                text.remove(0, locale.negativeSign().size());
-        }
-        return text;
-    }
+    case FieldType::Float: return formatNumber(c.floats[r], styles[std::size_t(field)], locale.decimalPoint());
     case FieldType::Integer: return QString::number(c.integers[r]);
     case FieldType::Text: return c.texts[r];
     case FieldType::DateTime: {

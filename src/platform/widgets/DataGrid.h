@@ -12,6 +12,8 @@
 // format says otherwise ("0.0": one; "0.###": up to three, trailing zeros
 // dropped).
 
+#include "platform/core/NumberText.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QLocale>
@@ -60,8 +62,7 @@ private:
 
     const velmora::data::ResultSet* source = nullptr;
     std::vector<bool> bands;
-    std::vector<int> decimals;     // per field, from its display format: at most
-    std::vector<int> minDecimals;  // and at least (trailing zeros beyond go)
+    std::vector<velmora::NumberStyle> styles;  // per field, from its display format
     QColor bandEven, bandOdd;
     QLocale locale;
 };

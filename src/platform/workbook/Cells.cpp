@@ -16,36 +16,9 @@ namespace velmora::workbook::detail {
 
 std::string formatNumber(double value, const NumberStyle& style)
 {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
-    char buffer[400];
-    if (style.general) {
-        std::snprintf(buffer, sizeof buffer, "%.15g", value);
-        return buffer;
-    }
-    std::snprintf(buffer, sizeof buffer, "%.*f", style.maxDecimals, value);
-    std::string text = buffer;
-    const std::size_t dot = text.find('.');
-    if (dot != std::string::npos) {
-        const std::size_t keep = dot + 1 + std::size_t(style.minDecimals);
-        while (text.size() > keep && text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-')
-        text.erase(0, 1);  // "-0.000" shows as "0.000"
-    if (style.grouping) {
-        const std::size_t begin = text.front() == '-' ? 1 : 0;
-        std::size_t end = text.find('.');
-        if (end == std::string::npos)
-            end = text.size();
-        for (std::ptrdiff_t at = std::ptrdiff_t(end) - 3; at > std::ptrdiff_t(begin); at -= 3)
-            text.insert(std::size_t(at), 1, ',');
-    }
-    return text;
+    static const QString point = QStringLiteral(".");
+    static const QString comma = QStringLiteral(",");
+    return velmora::formatNumber(value, style, point, comma).toStdString();
 }
 
 namespace {

@@ -23,7 +23,8 @@ inline constexpr const char* excelDateFormat = "yyyy-mm-dd hh:mm:ss";
 using velmora::NumberStyle;
 using velmora::parseNumberFormat;
 
-// The text a number shows in its column's format (HTML and RTF cells).
+// The text a number shows in its column's format (HTML and RTF cells), as
+// velmora::formatNumber writes it everywhere in the program.
 std::string formatNumber(double value, const NumberStyle& style);
 // "yyyy-MM-dd HH:mm:ss" of a stamp.
 std::string formatStamp(std::int64_t stamp);

@@ -1,4 +1,5 @@
 #include "platform/core/NumberText.h"
+#include "support/NumberTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,28 @@ TEST(NumberText, FixedAndTrimmedRoundHalfAwayOnTheDigitsShown)
     EXPECT_EQ(formatFixed(-2.5, 1, ","), "-2,5");
     EXPECT_EQ(formatFixed(std::numeric_limits<double>::quiet_NaN(), 1, "."), "NAN");
     EXPECT_EQ(formatTrimmed(-std::numeric_limits<double>::infinity(), 2, "."), "-INF");
+}
+
+// The one text of a number in its format, as the board, the grid and the
+// workbook's files write it (their own tests hold them to the same table).
+TEST(NumberText, FormatsWriteTheDigitsShown)
+{
+    for (const auto& c : velmora::test::numberTextCases)
+        EXPECT_EQ(formatNumber(c.value, parseNumberFormat(QString::fromLatin1(c.format)), "."), QString::fromLatin1(c.text))
+            << c.value << " at " << c.format;
+    struct Case {
+        double value;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {1234567.891, "#,##0.00", "1,234,567.89"}, {-1234.5, "#,##0.00", "-1,234.50"}, {999.995, "#,##0.00", "1,000.00"},
+        {-123.4, "#,##0.##", "-123.4"},            {2.5, "0", "3"},                    {3.1004, "0.0##", "3.1"},
+        {2.0, "0.0##", "2.0"},                     {1e20, "", "1E20"},                 {0.1, "", "0.1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatNumber(c.value, parseNumberFormat(QString::fromLatin1(c.format)), "."), QString::fromLatin1(c.text))
+            << c.value << " at " << c.format;
+    EXPECT_EQ(formatNumber(1234.5, parseNumberFormat("#,##0.00"), ",", "."), "1.234,50");
 }
 
 TEST(NumberText, GeneralIsTheShortestForm)

@@ -6,6 +6,7 @@
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/Writers.h"
 #include "support/FileMode.h"
+#include "support/NumberTextCases.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -146,8 +147,8 @@ TEST(WorkbookSheets, NumberTextsFollowTheColumnFormat)
     const std::vector<std::tuple<const char*, double, const char*>> cases{
         {"0.###", 1.23456, "1.235"}, {"0.###", 5.0, "5"},       {"0.###", -0.0001, "0"},
         {"0.###", 2.5, "2.5"},       {"0.000", 2.0, "2.000"},   {"0.000", -1.23456, "-1.235"},
-        {"", 0.1, "0.1"},            {"", 1e20, "1e+20"},       {"#,##0.00", 1234567.891, "1,234,567.89"},
-        {"#,##0.00", -1234.5, "-1,234.50"}, {"0", 2.5, "2"},    {"yyyy", 3.25, "3.25"}};
+        {"", 0.1, "0.1"},            {"", 1e20, "1E20"},       {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", -1234.5, "-1,234.50"}, {"0", 2.5, "3"},    {"yyyy", 3.25, "3.25"}};
     for (const auto& [format, value, text] : cases)
         EXPECT_EQ(formatNumber(value, parseNumberFormat(QString::fromLatin1(format))), text) << format << " " << value;
 }
@@ -298,6 +299,36 @@ TEST_F(WorkbookFiles, HtmlAndRtfHoldEveryValueAsShown)
     const QByteArray raw = rtf.readAll();
     EXPECT_TRUE(std::all_of(raw.begin(), raw.end(), [](char c) { return (unsigned char)c < 0x80; }));
     EXPECT_TRUE(raw.contains("\\u-20320?"));  // 날 (U+B0A0)
+}
+
+// HTML and RTF cells write the same digits as the board and the grid; the
+// Excel files keep the value itself and the column's format, which Excel
+// applies in the same way (decimal rounding of the 15 digits it shows).
+TEST_F(WorkbookFiles, EveryFormatShowsTheSameDigits)
+{
+    MemoryTable t;
+    for (const auto& c : velmora::test::numberTextCases) {
+        const int column = t.addColumn(QString::fromLatin1(c.format), CellKind::Number, QString::fromLatin1(c.format));
+        t.appendNumber(column, c.value);
+    }
+    for (const char* name : {"digits.html", "digits.rtf", "digits.xls", "digits.xlsx"}) {
+        SCOPED_TRACE(name);
+        const bool excel = QString::fromLatin1(name).contains(QStringLiteral(".xls"));
+        saveTable(path(QString::fromLatin1(name)), QStringLiteral("자릿수"), t);
+        const QJsonArray sheets = readBack(path(QString::fromLatin1(name)));
+        ASSERT_EQ(sheets.size(), 1);
+        const QJsonObject s = sheets[0].toObject();
+        int column = 0;
+        for (const auto& c : velmora::test::numberTextCases) {
+            const QJsonArray shown = cell(s, 0, column++);
+            if (excel) {
+                EXPECT_EQ(shown[0].toDouble(), c.value) << c.value;
+                EXPECT_EQ(shown[2].toString(), QString::fromLatin1(c.format)) << c.value;
+            } else {
+                EXPECT_EQ(shown[0].toString(), QString::fromLatin1(c.text)) << c.value << " at " << c.format;
+            }
+        }
+    }
 }
 
 // ---- failed saves ----
