@@ -243,7 +243,8 @@ QString valueAxisTitle(const QString& unit)
 
 Period periodBounds(const QDateTime& startPick, const QDateTime& endPick)
 {
-    return {QDateTime(startPick.date(), QTime(0, 0)), QDateTime(endPick.date().addDays(1), QTime(0, 0))};
+    const velmora::DayPeriod p = velmora::dayPeriod(startPick.date(), endPick.date(), areaPeriodEnd);
+    return {p.start, p.end};
 }
 
 QString nodePanel2Text(const QString& text, int siblingIndex, int level)
@@ -264,7 +265,9 @@ QString areaQuerySql(const QString& letter)
 
 QString areaPeriodSql(const QString& letter)
 {
-    return QStringLiteral("Select * from Area_") + letter + QStringLiteral(" where 날짜 >= :STDate AND 날짜 <= :EDDate;");
+    return QStringLiteral("Select * from Area_") + letter + QStringLiteral(" where ")
+        + velmora::dayPeriodCondition(QStringLiteral("날짜"), QStringLiteral("STDate"), QStringLiteral("EDDate"), areaPeriodEnd)
+        + QLatin1Char(';');
 }
 
 QString sensorTypeListSql()

@@ -6,6 +6,7 @@
 // point bits, the saved chart ranges, the period bounds and the statements
 // the window sends. Tested from tables without a window.
 
+#include "common/DayPeriod.h"
 #include "common/SensorCode.h"
 #include "platform/chart/ChartModel.h"
 #include "platform/core/WinColor.h"
@@ -166,7 +167,8 @@ inline constexpr double defaultVMin = -24.0;
 inline constexpr int defaultMTime = 60;
 
 // The bounds of a period: from 00:00 of the start day to 00:00 of the day
-// after the end day (both included by the statement).
+// after the end day (velmora::dayPeriod; both included by the statement).
+inline constexpr velmora::PeriodEnd areaPeriodEnd = velmora::PeriodEnd::Included;
 struct Period {
     QDateTime start;
     QDateTime end;

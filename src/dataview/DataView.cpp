@@ -40,7 +40,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name, int left, int top)
 
 // One run of the re-query pattern on a query of the search; a query's
 // first text runs once, unprepared.
-void requery(Query& q, const QString& sql, bool firstUse)
+void useQueryText(Query& q, const QString& sql, bool firstUse)
 {
     if (!firstUse) {
         q.requery(sql);
@@ -169,7 +169,7 @@ void TFDataView::FormCreate()
             RzComboBox1->addItem(temp->asString(QStringLiteral("지역")));
         RzComboBox1->setCurrentIndex(RzComboBox1->count() ? 0 : -1);
 
-        requery(*temp, QStringLiteral("select * from Sensor_Type where Count <> 0 order by ID;"), true);
+        useQueryText(*temp, QStringLiteral("select * from Sensor_Type where Count <> 0 order by ID;"), true);
         temp->open();
         RzComboBox2->addItem(QStringLiteral("All"));
         for (temp->first(); !temp->eof(); temp->next())
@@ -211,17 +211,17 @@ void TFDataView::Button1Click()
 
     velmora::WaitCursor hourglass;
     lookup->setConnection(site.SensorIDConnection);
-    requery(*lookup, QStringLiteral("Select * from Area where 지역=:Area;"), true);
+    useQueryText(*lookup, QStringLiteral("Select * from Area where 지역=:Area;"), true);
     lookup->setParam(QStringLiteral("Area"), ParamType::Text, areaName);
     lookup->open();
     const QString tableName = dataview::areaTableName(lookup->eof() ? QString() : lookup->asString(QStringLiteral("ID")));
 
-    requery(*lookup, QStringLiteral("Select * from Sensor_Type where Type = :TPY;"), false);
+    useQueryText(*lookup, QStringLiteral("Select * from Sensor_Type where Type = :TPY;"), false);
     lookup->setParam(QStringLiteral("TPY"), ParamType::Text, RzComboBox2->currentText());
     lookup->open();
     const int typeId = lookup->recordCount() > 0 ? int(lookup->asInteger(QStringLiteral("ID"))) : 0;
 
-    requery(*lookup, QStringLiteral("Select * from Sensor_Info order by 센서코드;"), false);
+    useQueryText(*lookup, QStringLiteral("Select * from Sensor_Info order by 센서코드;"), false);
     lookup->open();
     kbmMemTable1->emptyTable();
 
@@ -247,9 +247,10 @@ void TFDataView::Button1Click()
     }
 
     Data_Qry->requery(dataview::dataQuerySql(tableName, chosen));
-    Data_Qry->setParam(QStringLiteral("STDate"), ParamType::DateTime, QDateTime(RzDateTimePicker1->date(), QTime(0, 0)));
-    Data_Qry->setParam(QStringLiteral("ENDate"), ParamType::DateTime,
-                       QDateTime(RzDateTimePicker2->date().addDays(1), QTime(0, 0)));
+    const velmora::DayPeriod period
+        = velmora::dayPeriod(RzDateTimePicker1->date(), RzDateTimePicker2->date(), dataview::searchPeriodEnd);
+    Data_Qry->setParam(QStringLiteral("STDate"), ParamType::DateTime, period.start);
+    Data_Qry->setParam(QStringLiteral("ENDate"), ParamType::DateTime, period.end);
     Data_Qry->open();
     Data_Qry->last();
 
@@ -280,7 +281,7 @@ void TFDataView::DBAdvGrid1ColChanging(int, int newColumn, bool&)
     q.setConnection(site.SensorIDConnection);
     const auto lookUp = [&](const QString& sql, const QString& param, ParamType type, const QVariant& value,
                             const QString& field, const QString& fallBack, bool firstUse) {
-        requery(q, sql, firstUse);
+        useQueryText(q, sql, firstUse);
         q.setParam(param, type, value);
         q.open();
         return q.recordCount() > 0 ? q.asString(field) : fallBack;

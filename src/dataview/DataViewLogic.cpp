@@ -94,9 +94,9 @@ QString dataQuerySql(const QString& tableName, const std::vector<ChosenColumn>& 
     for (const ChosenColumn& c : columns)
         sql += QStringLiteral(", ") + quoteName(c.code) + QStringLiteral(" as ") + quoteName(c.name);
     const QString date = quoteName(QStringLiteral("날짜"));
-    sql += QStringLiteral(" from ") + quoteName(tableName) + QStringLiteral(" where ") + date
-        + QStringLiteral(" >= :STDate AND ") + date + QStringLiteral(" <= :ENDate ORDER BY ") + date
-        + QLatin1Char(';');
+    sql += QStringLiteral(" from ") + quoteName(tableName) + QStringLiteral(" where ")
+        + velmora::dayPeriodCondition(date, QStringLiteral("STDate"), QStringLiteral("ENDate"), searchPeriodEnd)
+        + QStringLiteral(" ORDER BY ") + date + QLatin1Char(';');
     return sql;
 }
 

@@ -3,6 +3,8 @@
 // from a grid column to its sensor code, the choice and naming of the data
 // columns, and the statements of a search.
 
+#include "common/DayPeriod.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -82,7 +84,8 @@ std::vector<ChosenColumn> chooseColumns(const QStringList& fieldNames, bool all,
 
 // The data query of a search: 날짜 and every chosen column under its display
 // name, every name quoted, between :STDate and :ENDate (both inclusive),
-// oldest first.
+// oldest first: the search's period (velmora::dayPeriod) with this end rule.
+inline constexpr velmora::PeriodEnd searchPeriodEnd = velmora::PeriodEnd::Included;
 QString dataQuerySql(const QString& tableName, const std::vector<ChosenColumn>& columns);
 
 // The statement that tells the field names of an area table without

@@ -551,9 +551,10 @@ void TFSumChartView::LoadDisplacementProfiles()
     readBaseReadings(InitQry->result(), BaseX, BaseY);
 
     Data_Qry->requery(periodSql(select, hole.areaTable));
-    Data_Qry->setParam(QStringLiteral("StDateA"), ParamType::DateTime, QDateTime(DateTimePicker1->date(), QTime(0, 0)));
-    Data_Qry->setParam(QStringLiteral("EdDateA"), ParamType::DateTime,
-                       QDateTime(DateTimePicker2->date().addDays(1), QTime(0, 0)));
+    const velmora::DayPeriod period
+        = velmora::dayPeriod(DateTimePicker1->date(), DateTimePicker2->date(), sumchart::loadPeriodEnd);
+    Data_Qry->setParam(QStringLiteral("StDateA"), ParamType::DateTime, period.start);
+    Data_Qry->setParam(QStringLiteral("EdDateA"), ParamType::DateTime, period.end);
     Data_Qry->open();
 
     // The period's rows become the result table in place: their memory is

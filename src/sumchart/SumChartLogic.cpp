@@ -96,7 +96,9 @@ QString baseRowSql(const QString& selectList, const QString& areaTable)
 QString periodSql(const QString& selectList, const QString& areaTable)
 {
     return QStringLiteral("Select 날짜") + selectList + QStringLiteral(" From ") + areaTable
-        + QStringLiteral(" where 날짜 >= :StDateA AND 날짜 < :EdDateA order by 날짜;");
+        + QStringLiteral(" where ")
+        + velmora::dayPeriodCondition(QStringLiteral("날짜"), QStringLiteral("StDateA"), QStringLiteral("EdDateA"), loadPeriodEnd)
+        + QStringLiteral(" order by 날짜;");
 }
 
 ResultSet emptyResultTable(const std::vector<Sensor>& sensors)

@@ -5,6 +5,7 @@
 // profiles read in place from the result table, how the profiles look, the
 // axis modes, the base-date list and the workbook's sheet names.
 
+#include "common/DayPeriod.h"
 #include "platform/chart/ChartModel.h"
 #include "platform/data/DataLayer.h"
 
@@ -65,7 +66,9 @@ std::vector<Sensor> sensorList(const velmora::data::ResultSet& result);
 QString selectList(const std::vector<Sensor>& sensors);
 // The first reading at or after :기준날짜 (a text the server reads as a date).
 QString baseRowSql(const QString& selectList, const QString& areaTable);
-// The readings from :StDateA (included) to :EdDateA (excluded), oldest first.
+// The readings from :StDateA (included) to :EdDateA (excluded), oldest first:
+// the load's period (velmora::dayPeriod) with this end rule.
+inline constexpr velmora::PeriodEnd loadPeriodEnd = velmora::PeriodEnd::Excluded;
 QString periodSql(const QString& selectList, const QString& areaTable);
 
 // The result table as a load first builds it: 날짜 (date-time) and one float
