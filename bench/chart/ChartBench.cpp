@@ -35,6 +35,7 @@
 #include "support/BenchTiming.h"
 #include "support/SampleServer.h"
 #include "support/SyntheticReadings.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -510,6 +511,7 @@ void floorByBarHeight()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     const QStringList args = app.arguments();
     const bool quick = args.contains(QStringLiteral("--quick"));
     QString sample;

@@ -8,6 +8,7 @@
 
 #include "platform/chart/Chart.h"
 #include "support/SyntheticReadings.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@ using namespace velmora::chart;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QCommandLineParser args;
     args.addOption({"out", "picture file", "file", "chart-demo.png"});
     args.addOption({"seconds", "how long to stay on screen", "seconds", "0"});

@@ -24,6 +24,7 @@
 #include "support/PrivateSettings.h"
 #include "support/ProcessMemory.h"
 #include "support/SiteConnect.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -136,6 +137,7 @@ double plainQCustomPlot(TFChartView* w, QSize size, int runs)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});
     p.addOption({"runs", "repetitions of each figure", "runs", "5"});

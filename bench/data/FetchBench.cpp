@@ -32,6 +32,7 @@
 #include "support/PrintingPrompts.h"
 #include "support/ProcessMemory.h"
 #include "support/SampleServer.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     int runs = 5;
     int queries = 5000;
     bool tools = true;

@@ -11,6 +11,7 @@
 #include "site/Site.h"
 #include "support/PrivateSettings.h"
 #include "support/SiteConnect.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});
     p.addOption({"out", "picture file", "file", "datasearch.png"});

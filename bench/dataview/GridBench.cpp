@@ -6,6 +6,7 @@
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
 #include "platform/widgets/DataGrid.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,6 +15,7 @@
 #include "site/Site.h"
 #include "support/PrintingPrompts.h"
 #include "support/SiteConnect.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});
     p.addOption({"days", "days of the period, ending today", "days", "365"});

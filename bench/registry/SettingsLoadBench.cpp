@@ -12,6 +12,7 @@
 #include "shell/Main.h"
 #include "site/Site.h"
 #include "support/BenchTiming.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     if (argc == 3 && qstrcmp(argv[1], "--one") == 0)
         return oneStart(QString::fromLocal8Bit(argv[2]));
     QList<int> counts{0, 10000, 30000};

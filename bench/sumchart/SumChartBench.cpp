@@ -29,6 +29,7 @@
 #include "support/PrivateSettings.h"
 #include "support/ProcessMemory.h"
 #include "support/SiteConnect.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});
     p.addOption({"days", "days of the period of the timed load, ending today", "days", "365"});

@@ -29,6 +29,7 @@
 
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/SpinEdit.h"
+#include "platform/core/Fonts.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QApplication::setApplicationName(QStringLiteral("VelmoraClient"));
     QCommandLineParser p;
     p.addOption({"address", "server address", "address", "127.0.0.1"});

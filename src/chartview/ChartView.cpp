@@ -89,9 +89,7 @@ void TFChartView::buildLayout()
     setWindowTitle(QStringLiteral("챠트 보기"));
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("FChartViewClient"));
-    // 굴림 where it is installed, else a Hangul font of the same build.
-    QFont font;
-    font.setFamilies({QStringLiteral("굴림"), QStringLiteral("NanumGothic")});
+    QFont font(QStringLiteral("굴림"));
     font.setPixelSize(12);
     client->setFont(font);
     client->resize(952, 631);

@@ -46,20 +46,6 @@ const QString kEthernetKey = QStringLiteral("\\VelmoraQRTClient\\EThernet");
 const QString kClientKey = QStringLiteral("\\VelmoraQRTClient");
 
 
-// The Korean faces the layouts name are Windows fonts; elsewhere the nearest
-// installed Korean face stands in for them.
-void substituteWindowsFaces()
-{
-    const QStringList korean = {QStringLiteral("Gulim"), QStringLiteral("NanumGothic"),
-                                QStringLiteral("Noto Sans CJK KR"), QStringLiteral("UnDotum")};
-    QFont::insertSubstitutions(QStringLiteral("굴림"), korean);
-    const QStringList latin = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                               QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")};
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), latin + korean);
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               QStringList{QStringLiteral("DejaVu Sans")} + korean);
-}
-
 // Sets a window that is minimized or maximized back to normal.
 void restoreNormal(QMdiSubWindow* window)
 {
@@ -93,7 +79,6 @@ TMainForm::~TMainForm()
 
 void TMainForm::buildLayout()
 {
-    substituteWindowsFaces();
     setWindowTitle(QStringLiteral("Velmora For RML4020C(Client)"));
     // The program's icon, which the child windows show too.
     QApplication::setWindowIcon(velmora::shell::picture(16, 32));

@@ -4,6 +4,7 @@
 #include "shell/Entry.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     std::unique_ptr<TMainForm> mainWindow;
     const int code = velmora::shell::runEntry([&] {
         QApplication::setApplicationName(QStringLiteral("VelmoraClient"));

@@ -1,7 +1,10 @@
-// The main of every test program: one QApplication on the offscreen platform,
-// and a fresh recording prompt service around each test.
+// The main of every test program: one QApplication on the offscreen platform
+// with the program's font substitutes, and a fresh recording prompt service
+// around each test.
 
 #include "support/RecordingPrompts.h"
+
+#include "platform/core/Fonts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -32,6 +35,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new velmora::test::InstallRecorder);
     const int rc = RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 //   VELMORA_GALLERY_DROPDOWN=1   opens the colour selector's drop-down
 //   VELMORA_SHOW_SECONDS=n       quits after n seconds (default: stays)
 
+#include "platform/core/Fonts.h"
 #include "platform/widgets/CheckTree.h"
 #include "platform/widgets/ColorSelector.h"
 #include "platform/widgets/NumericEdit.h"
@@ -69,6 +70,7 @@ QGroupBox* group(const QString& title, QWidget* parent)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     QWidget window;
     window.setWindowTitle(QStringLiteral("챠트 보기 - controls"));
     auto* row = new QHBoxLayout(&window);

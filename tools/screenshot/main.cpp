@@ -11,6 +11,7 @@
 //                             login dialog does
 //   VELMORA_SHOW_SECONDS=n    how long to stay (default 5)
 
+#include "platform/core/Fonts.h"
 #include "platform/core/Prompts.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
@@ -45,6 +46,7 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    velmora::substituteWindowsFaces();
     velmora::installPrompts(std::make_unique<LoggingPrompts>());
     QApplication::setApplicationName(QStringLiteral("VelmoraClient"));
     TMainForm window;
