@@ -48,6 +48,7 @@ void TFChartView::CreateSeries()
     if (!connected())
         return;
     velmora::IniFile ini;
+    ini.beginBatch();  // the colours first drawn are saved once, at the end
     velmora::chart::ChartModel& chart = DBChart1->model();
     for (int a = 0; a < 3; ++a) {
         const QString letter = velmora::AreaLetters[std::size_t(a)];
@@ -89,6 +90,7 @@ void TFChartView::CreateSeries()
             s.setTitle(column);
         }
     }
+    ini.saveBatch();
 }
 
 void TFChartView::RzCheckTree1StateChange(Node* node, int newState)

@@ -259,24 +259,69 @@ struct IniFile::Impl {
         return ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
     }
 
+    // One write as the file takes it: names checked, value encoded.
+    struct Write {
+        QByteArray section;
+        QByteArray key;
+        QByteArray value;
+    };
+    // The writes of an open batch, and the text they make of the file as it
+    // was when the batch began.
+    std::optional<std::vector<Write>> batch;
+    QByteArray batchText;
+
     void write(const QString& section, const QString& key, const QString& value)
     {
-        const QByteArray s = checkedName(section, "section", ']');
-        const QByteArray k = checkedName(key, "key", '=');
-        const QByteArray v = value.toUtf8();
-        if (v.contains('\n') || v.contains('\r') || v.contains('\0'))
+        const Write w{checkedName(section, "section", ']'), checkedName(key, "key", '='), value.toUtf8()};
+        if (w.value.contains('\n') || w.value.contains('\r') || w.value.contains('\0'))
             throw IniError(QStringLiteral("A value with a line break cannot be written into the settings file."));
         // Start from the file as it is now, so nothing written since it was
-        // opened is lost.
-        const QByteArray before = readBytes(fileName);
+        // opened is lost; within a batch, from the batch's text.
+        const QByteArray before = batch ? batchText : readBytes(fileName);
         Document doc = Document::parse(before);
-        doc.set(s, k, v);
+        doc.set(w.section, w.key, w.value);
         const QByteArray after = doc.bytes();
         load(after);
         const char* readBack = stored(section, key);
-        if (!readBack || QByteArray(readBack) != trimBlanks(v))
+        if (!readBack || QByteArray(readBack) != trimBlanks(w.value))
             throw IniError(QStringLiteral("The settings file %1 cannot take the value of %2 in [%3].")
                                .arg(QDir::toNativeSeparators(fileName), key, section));
+        if (batch) {
+            batch->push_back(w);
+            batchText = after;
+            return;
+        }
+        save(before, after);
+    }
+
+    void beginBatch()
+    {
+        if (batch)
+            return;
+        batchText = readBytes(fileName);
+        load(batchText);
+        batch.emplace();
+    }
+
+    // The batch's writes again on the file as it is now, saved once.
+    void saveBatch()
+    {
+        if (!batch)
+            return;
+        const std::vector<Write> writes = std::move(*batch);
+        batch.reset();
+        batchText.clear();
+        const QByteArray before = readBytes(fileName);
+        Document doc = Document::parse(before);
+        for (const Write& w : writes)
+            doc.set(w.section, w.key, w.value);
+        const QByteArray after = doc.bytes();
+        load(after);
+        save(before, after);
+    }
+
+    void save(const QByteArray& before, const QByteArray& after) const
+    {
         if (after == before)
             return;
         try {
@@ -326,6 +371,16 @@ double IniFile::readFloat(const QString& section, const QString& key, double fal
 {
     const char* v = d->stored(section, key);
     return v ? parseNumber(QString::fromUtf8(v), QLocale::system()).value_or(fallback) : fallback;
+}
+
+void IniFile::beginBatch()
+{
+    d->beginBatch();
+}
+
+void IniFile::saveBatch()
+{
+    d->saveBatch();
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)

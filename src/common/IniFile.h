@@ -12,7 +12,10 @@
 //   (QLocale::system()).
 // - Every write saves at once: the new file goes to a temporary file beside
 //   the target and is renamed over it. A failed save leaves the earlier file
-//   whole and throws IniError with the system's message.
+//   whole and throws IniError with the system's message. Between beginBatch
+//   and saveBatch writes are only read back (and checked) at once; saveBatch
+//   makes them all on the file as it is then and saves it once, in the same
+//   way. A batch not saved when the IniFile goes is dropped.
 // - A write changes the one line of its key (or adds a line, or a section at
 //   the end); every other line, comment and byte stays as it was. A file that
 //   is not valid ini text is read as far as it goes (up to a NUL byte, lines
@@ -65,6 +68,11 @@ public:
     // The shortest general form with the user's decimal separator
     // (velmora::formatGeneral): 24.0 is written "24", -2.5 "-2.5".
     void writeFloat(const QString& section, const QString& key, double value);
+
+    // A batch of writes saved once (see above); beginBatch within a batch
+    // and saveBatch without one do nothing.
+    void beginBatch();
+    void saveBatch();
 
     // The settings file's place (see above); setFileLocation overrides it
     // until called with an empty path.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace velmora;
@@ -27,6 +28,27 @@ protected:
     {
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The IniError of `save` while no file may grow beyond 64 bytes: a save
+    // of a longer file fails as on a full disk.
+    static QString failedSaveMessage(const std::function<void()>& save)
+    {
+        rlimit saved{};
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString message;
+        try {
+            save();
+        } catch (const IniError& e) {
+            message = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        return message;
     }
 };
 
@@ -191,22 +213,7 @@ TEST_F(IniFileTest, AFailedSaveKeepsTheOldFileWholeAndSaysWhy)
     const QByteArray original = "[ChartRange]\nVMax=24\n";
     store(original);
     IniFile ini(path());
-    // No file may grow beyond 64 bytes now: the save of a longer file fails
-    // as on a full disk.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString message;
-    try {
-        ini.writeString("BaseDATE", "DATE0", QString(100, QLatin1Char('x')));
-    } catch (const IniError& e) {
-        message = e.message();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const QString message = failedSaveMessage([&] { ini.writeString("BaseDATE", "DATE0", QString(100, QLatin1Char('x'))); });
 
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path()))) << message.toStdString();
     EXPECT_TRUE(message.contains("File too large")) << message.toStdString();
@@ -228,4 +235,48 @@ TEST(IniFileLocation, BesideTheRegistryFileUnlessNamed)
     IniFile::setFileLocation({});
     qputenv("VELMORA_INI_FILE", iniEnv);
     qputenv("VELMORA_REGISTRY_FILE", registryEnv);
+}
+
+TEST_F(IniFileTest, ABatchOfWritesIsSavedOnceOnTheFileAsItIsThen)
+{
+    store("; colours\r\n[A Series Color]\r\nA0211011=5\r\n");
+    IniFile ini(path());
+    ini.beginBatch();
+    ini.writeInteger("A Series Color", "A0211011", 1);
+    ini.writeInteger("A Series Color", "A0211012", 2);
+    ini.writeString("B Series Color", "B0211011", "$FF000003");
+    // Read back at once, nothing saved yet.
+    EXPECT_EQ(ini.readInteger("A Series Color", "A0211012", 0), 2);
+    EXPECT_EQ(stored(), "; colours\r\n[A Series Color]\r\nA0211011=5\r\n");
+    EXPECT_THROW(ini.writeString("A Series Color", "bad=key", "1"), IniError);
+    // Written meanwhile by another window: kept.
+    IniFile(path()).writeFloat("ChartRange", "VMax", 30);
+    ini.saveBatch();
+    EXPECT_EQ(stored(), "; colours\r\n[A Series Color]\r\nA0211011=1\r\nA0211012=2\r\n[ChartRange]\r\nVMax=30\r\n"
+                        "[B Series Color]\r\nB0211011=$FF000003\r\n");
+    EXPECT_EQ(ini.readFloat("ChartRange", "VMax", 0), 30);
+    // After the batch every write saves at once again; a batch never saved is dropped.
+    ini.writeInteger("A Series Color", "A0211011", 7);
+    EXPECT_EQ(IniFile(path()).readInteger("A Series Color", "A0211011", 0), 7);
+    {
+        IniFile dropped(path());
+        dropped.beginBatch();
+        dropped.writeInteger("A Series Color", "A0211011", 8);
+    }
+    EXPECT_EQ(IniFile(path()).readInteger("A Series Color", "A0211011", 0), 7);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"VelmoraClient.INI"}));
+}
+
+TEST_F(IniFileTest, ABatchWhoseSaveFailsKeepsTheOldFile)
+{
+    const QByteArray original = "[ChartRange]\nVMax=24\n";
+    store(original);
+    IniFile ini(path());
+    ini.beginBatch();
+    for (int i = 0; i < 10; ++i)
+        ini.writeInteger("A Series Color", QStringLiteral("A02110%1").arg(i), i);
+    const QString message = failedSaveMessage([&] { ini.saveBatch(); });
+    EXPECT_TRUE(message.contains("File too large")) << message.toStdString();
+    EXPECT_EQ(stored(), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"VelmoraClient.INI"}));
 }
