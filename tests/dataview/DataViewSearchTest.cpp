@@ -57,13 +57,6 @@ protected:
 
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    static void connect(velmora::data::Connection* c, const char* database)
-    {
-        c->setConnectionString(velmora::serverConnectionString(server->password(), server->user(), server->address()));
-        c->open();
-        c->setDefaultDatabase(QString::fromLatin1(database));
-    }
-
     TFDataView* open()
     {
         auto* w = new TFDataView(site, &area);
@@ -337,7 +330,7 @@ TEST_F(DataViewSearch, NotConnectedAtSetUpOrAtTheSearch)
     w->close();
 
     // A database error during set-up: the standard box, the window stays open.
-    connect(site.DBConnection, "ST_Data");
+    velmora::test::connectOne(site.DBConnection, "ST_Data", server->address(), server->user(), server->password());
     site.SensorIDConnection->setDefaultDatabase(QStringLiteral("ST_Data"));
     recorder().clear();
     TFDataView* broken = open();

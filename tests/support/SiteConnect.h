@@ -1,7 +1,7 @@
 #pragma once
-// Opens a site's three connections on a running server directly, as a
-// completed connect leaves them (flags set, default databases chosen), for
-// tests and benchmarks of the windows without the main window.
+// Opens a site's connections on a running server directly, as a completed
+// connect leaves them (flags set, default databases chosen), for tests and
+// benchmarks of the windows without the main window.
 
 #include "platform/data/DataLayer.h"
 #include "site/Site.h"
@@ -12,18 +12,24 @@
 
 namespace velmora::test {
 
-// The server listens on port 1544, where the client always looks.
+// Opens one connection on the server (port 1544, where the client always
+// looks) with `database` as its default.
+inline void connectOne(velmora::data::Connection* connection, const char* database, const QString& address,
+                       const QString& user = QStringLiteral("User"), const QString& password = QStringLiteral("7391"))
+{
+    connection->setConnectionString(velmora::serverConnectionString(password, user, address));
+    connection->open();
+    connection->setDefaultDatabase(QString::fromLatin1(database));
+}
+
+// All three connections of the site, and the flags a completed connect sets.
 inline void connectSite(velmora::Site& site, const QString& address, const QString& user = QStringLiteral("User"),
                         const QString& password = QStringLiteral("7391"))
 {
-    const QString text = velmora::serverConnectionString(password, user, address);
     const std::pair<velmora::data::Connection*, const char*> connections[] = {
         {site.SensorIDConnection, "Sensor_ID"}, {site.DBConnection, "ST_Data"}, {site.RawDBConnection, "ST_DataRaw"}};
-    for (auto [c, database] : connections) {
-        c->setConnectionString(text);
-        c->open();
-        c->setDefaultDatabase(QString::fromLatin1(database));
-    }
+    for (auto [c, database] : connections)
+        connectOne(c, database, address, user, password);
     site.ServerConnected = true;
     site.DBReady = true;
 }
