@@ -1,5 +1,6 @@
 // Forced into every source of the libraries above the platform floor (the
-// rules in src/common, the site and the windows) by velmora_library(... FENCED).
+// rules in src/common, the site and the windows) by velmora_library, which
+// fences every library whose FLOOR is not platform, and into the program.
 //
 // ODBC, QCustomPlot, libxlsxwriter and libgsf belong each to one platform
 // library (data, chart, workbook), which links it PRIVATE. Their headers all

@@ -23,7 +23,7 @@ public:
 int readDecimal(const QString& text);
 
 // Characters [first, first + count) of a code, 1-based; shorter when the
-// code ends before (as the original substring function did).
+// code ends before, and empty when it starts beyond the end.
 QString codePart(const QString& code, int first, int count);
 
 struct SensorCode {

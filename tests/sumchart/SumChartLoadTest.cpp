@@ -83,7 +83,7 @@ class SumChartLoad : public sumchart_test::SumChartFixture {};
 
 } // namespace
 
-// The Part's worked example on our hole: the period from 00:00 of the start
+// A worked example on our hole: the period from 00:00 of the start
 // day to 00:00 of the day after the end day (excluded), against a base date
 // inside it, whose row is all zeros; null readings count as 0; the display
 // names that need quoting load and head the grid as they are.
