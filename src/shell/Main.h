@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
@@ -41,6 +42,9 @@ public:
 
     // Components.
     QTimer* Interval_Timer = nullptr;
+    QAction* Chart_View = nullptr;
+    QAction* Data_View = nullptr;
+    QAction* SumChart_View = nullptr;
     StatusBar* AdvOfficeStatusBar1 = nullptr;
     ChartPreviewer* ChartPreviewer1 = nullptr;
 
@@ -75,7 +79,15 @@ protected:
     void FormClose();
 
 private:
+    // Construction (MainLayout.cpp).
     void buildLayout();
+    void buildFrame();
+    void buildActions();
+    void buildMenus();
+    void buildButtonBar();
+    // Wires an item to a handler, guarded like every handler.
+    QAction* runs(QAction* a, void (TMainForm::*handler)());
+
     // What "로그인" of the login dialog confirmed: the settings and the
     // refresh period.
     void applyLogin(const LoginEntry& entry);
