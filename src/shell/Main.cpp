@@ -28,7 +28,6 @@
 #include <QUrl>
 
 using velmora::registry::Registry;
-using velmora::registry::RegistryError;
 
 TMainForm* MainForm = nullptr;
 QPointer<TFPassword> FPassword;
@@ -38,9 +37,6 @@ QPointer<TFStatus> FStatus;
 QPointer<TFSumChartView> FSumChartView;
 
 namespace {
-
-const QString kEthernetKey = QStringLiteral("\\VelmoraQRTClient\\EThernet");
-const QString kClientKey = QStringLiteral("\\VelmoraQRTClient");
 
 
 // Sets a window that is minimized or maximized back to normal.
@@ -57,53 +53,14 @@ void restoreNormal(QMdiSubWindow* window)
 void TMainForm::FormCreate()
 {
     Registry reg;
-
-    if (reg.openKey(kEthernetKey, false)) {
-        QString address;
-        bool readable = true;
-        try {
-            address = reg.readString(QStringLiteral("TCP_IP0"));
-        } catch (const RegistryError&) {
-            readable = false;
-        }
-        if (readable) {
-            ServerAddress = address;
-        } else {
-            reg.writeString(QStringLiteral("TCP_IP0"), QStringLiteral("0.0.0.0"));
-            ServerAddress = QStringLiteral("0.0.0.0");
-        }
-    } else if (reg.openKey(kEthernetKey, true)) {
-        try {
-            reg.writeString(QStringLiteral("TCP_IP0"), QStringLiteral("0.0.0.0"));
-            ServerAddress = QStringLiteral("0.0.0.0");
-        } catch (const std::exception& e) {
-            velmora::prompts().message(QString::fromUtf8(e.what()));
-        }
-    } else {
-        velmora::prompts().message(QStringLiteral("레지스트리 등록 에러!"));
-    }
-
-    reg.openKey(kClientKey, true);
-
-    UserID = reg.readString(QStringLiteral("UserID0"));
-    if (UserID.isEmpty()) {
-        reg.writeString(QStringLiteral("UserID0"), QStringLiteral("User"));
-        UserID = QStringLiteral("User");
-    }
-
-    LoginPassword = reg.readString(QStringLiteral("Password0"));
-    if (LoginPassword.isEmpty()) {
-        reg.writeString(QStringLiteral("Password0"), QStringLiteral("7391"));
-        LoginPassword = QStringLiteral("7391");
-    }
-
+    if (const std::optional<QString> warning = site->LoadServerAddress(reg))
+        velmora::prompts().message(*warning);
+    site->LoadLogin(reg);
     site->LoadLimitSettings(reg);
 
     Interval_Timer->setInterval(0);
     Interval_Timer->stop();
-    site->ServerConnected = false;
-    AdvOfficeStatusBar1->setPanelText(0, QStringLiteral("DisConnected."));
-    site->DBReady = false;
+    site->ResetConnectionState();
 }
 
 // ---- child windows -------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the MDI frame of the whole client. It owns the site (the
-// connections, flags and limits every window shares: src/site/Site.h), keeps
-// the connection settings and the refresh timer, carries the menus, the
+// connections, their settings, flags and limits every window shares:
+// src/site/Site.h), keeps the refresh timer, carries the menus, the
 // button bar and the status bar, and opens the child windows, handing each
 // the site and its MDI area.
 
@@ -35,11 +35,6 @@ public:
     // What the windows share; created with the main window, lives as long.
     velmora::Site* const site;
 
-    // Connection settings.
-    QString ServerAddress;
-    QString UserID;
-    QString LoginPassword;
-
     // Components.
     QTimer* Interval_Timer = nullptr;
     QAction* Chart_View = nullptr;
@@ -62,6 +57,7 @@ public:
     void FormCreate();
     void Server_ConnectClick();
     void Server_DisConnectClick();
+    // The site's connect and disconnect, with what they ran into shown.
     void ConnectServer();
     void DisconnectServer();
 

@@ -65,9 +65,6 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), site(new velmora::Sit
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     buildLayout();
-    ServerAddress.clear();
-    UserID.clear();
-    LoginPassword.clear();
     setWindowState(Qt::WindowMaximized);
     velmora::runGuarded([this] { FormCreate(); });
 }
