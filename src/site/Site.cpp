@@ -31,6 +31,16 @@ const QString kLimitYValue = QStringLiteral("VLimitY");
 const QString kLimitZValue = QStringLiteral("VLimitZ");
 const QString kDefaultAddress = QStringLiteral("0.0.0.0");
 
+// A string value of the open key; an empty one is written as `fallback`.
+QString readOrWriteDefault(registry::Registry& reg, const QString& name, const QString& fallback)
+{
+    const QString value = reg.readString(name);
+    if (!value.isEmpty())
+        return value;
+    reg.writeString(name, fallback);
+    return fallback;
+}
+
 } // namespace
 
 QString serverConnectionString(const QString& password, const QString& user, const QString& address)
@@ -87,17 +97,8 @@ void Site::LoadLogin(registry::Registry& reg)
 {
     reg.openKey(kClientKey, true);
 
-    UserID = reg.readString(kUserValue);
-    if (UserID.isEmpty()) {
-        reg.writeString(kUserValue, QStringLiteral("User"));
-        UserID = QStringLiteral("User");
-    }
-
-    LoginPassword = reg.readString(kPasswordValue);
-    if (LoginPassword.isEmpty()) {
-        reg.writeString(kPasswordValue, QStringLiteral("7391"));
-        LoginPassword = QStringLiteral("7391");
-    }
+    UserID = readOrWriteDefault(reg, kUserValue, QStringLiteral("User"));
+    LoginPassword = readOrWriteDefault(reg, kPasswordValue, QStringLiteral("7391"));
 }
 
 void Site::SaveConnectionSettings()
