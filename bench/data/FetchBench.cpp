@@ -190,7 +190,7 @@ int main(int argc, char** argv)
     // 1. Connecting, as the main window's connect command does.
     TMainForm main;
     velmora::Site& site = *main.site;
-    main.ServerAddress = address;
+    main.site->ServerAddress = address;
     const long long resting = statusBytes("VmRSS");
     resetPeak();
     const double connectMs = timeMs([&] { main.ConnectServer(); });

@@ -52,7 +52,7 @@ int oneStart(const QString& file)
     t.start();
     TMainForm main;
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (main.ServerAddress != QLatin1String("127.0.0.1") || main.site->VLimitZ != 5.0) {
+    if (main.site->ServerAddress != QLatin1String("127.0.0.1") || main.site->VLimitZ != 5.0) {
         std::fprintf(stderr, "the settings were not loaded\n");
         return 1;
     }

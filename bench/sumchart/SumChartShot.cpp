@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     TMainForm window;
     FPassword = new TFPassword(&window);
     window.show();
-    window.ServerAddress = p.value("address");
+    window.site->ServerAddress = p.value("address");
     window.ConnectServer();
     window.SumChart_ViewExecute();
     TFSumChartView* w = FSumChartView;

@@ -30,6 +30,19 @@ AxisRange zoomedIn(const AxisRange& range);
 // the maximum moves when max - d is not below the minimum as it then stands.
 AxisRange zoomedInGuarded(const AxisRange& range);
 
+// One zoom step applied to an axis (any type with minimum(), maximum(),
+// setMinimum(double) and setMaximum(double): the chart layer's axis; the
+// rules know no chart): the minimum set first, then the maximum. Returns the
+// range set.
+template <class Axis>
+AxisRange zoomAxis(Axis& axis, AxisRange (*step)(const AxisRange&))
+{
+    const AxisRange r = step(AxisRange{axis.minimum(), axis.maximum()});
+    axis.setMinimum(r.min);
+    axis.setMaximum(r.max);
+    return r;
+}
+
 // The span of a time axis in whole minutes, truncated toward zero (what the
 // zoom buttons write into the span edit).
 std::int64_t spanMinutesTruncated(const AxisRange& range);

@@ -21,4 +21,27 @@ double bandStartRounded(double start);
 // value the limit edit gives back (at most two decimals).
 double limitAfterDrag(double start, double end, double editValue);
 
+// The band from -limit to +limit: its start edge at +limit, its end edge at
+// -limit. Band is any type with setStart(double) and setEnd(double) (the
+// chart layer's band; the rules know no chart).
+template <class Band>
+void setLimitBand(Band& band, double limit)
+{
+    band.setStart(limit);
+    band.setEnd(-limit);
+}
+
+// After the user dragged an edge of `band`: L as the rule gives it, shown in
+// `edit` (any type with value() and setValue(double)), and the band set back
+// from -L to +L as the edit shows L (two decimals at most). Returns L,
+// unrounded, as the limit to keep.
+template <class Band, class Edit>
+double takeDraggedLimit(Band& band, Edit& edit)
+{
+    const double limit = limitAfterDrag(band.start(), band.end(), edit.value());
+    edit.setValue(limit);
+    setLimitBand(band, edit.value());
+    return limit;
+}
+
 } // namespace velmora

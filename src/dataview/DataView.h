@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -76,7 +77,11 @@ public:
     void RzButton1Click();
 
 private:
+    // Construction (DataViewLayout.cpp).
     void buildLayout();
+    void buildSearchPanel(const QFont& font);
+    void buildSensorInfo();
+    void bindHandlers();
     // The connection the readings come from: the raw database when its box is ticked.
     velmora::data::Connection* readingsConnection() const;
 

@@ -1,7 +1,12 @@
+// The data search's rules without widgets: the sensor names of the chosen
+// type, the columns and texts of its queries, the code behind a column, and
+// the saving of a result as a workbook.
+
 #include "dataview/DataViewLogic.h"
 
 #include "common/SensorCode.h"
 #include "platform/data/SqlParams.h"
+#include "platform/workbook/Workbook.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -113,6 +118,12 @@ std::optional<QString> codeForColumn(const SensorNameTable& table, const QString
     if (velmora::SensorCode::looksLikeCode(fieldName))
         return fieldName;
     return std::nullopt;
+}
+
+void saveResult(const QString& fileName, const QString& sheetName, const velmora::data::ResultSet& result)
+{
+    // The result is read in place: it stays unchanged while the window saves.
+    velmora::workbook::saveTable(fileName, sheetName, velmora::workbook::ResultSetTable(result));
 }
 
 } // namespace dataview

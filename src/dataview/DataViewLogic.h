@@ -1,7 +1,7 @@
 #pragma once
 // The rules of the data search window that need no window: the lookup table
 // from a grid column to its sensor code, the choice and naming of the data
-// columns, and the statements of a search.
+// columns, the statements of a search, and the saving of its result.
 
 #include "common/DayPeriod.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the MDI frame of the whole client. It owns the site (the
-// connections, flags and limits every window shares: src/site/Site.h), keeps
-// the connection settings and the refresh timer, carries the menus, the
+// connections, their settings, flags and limits every window shares:
+// src/site/Site.h), keeps the refresh timer, carries the menus, the
 // button bar and the status bar, and opens the child windows, handing each
 // the site and its MDI area.
 
@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
@@ -34,13 +35,11 @@ public:
     // What the windows share; created with the main window, lives as long.
     velmora::Site* const site;
 
-    // Connection settings.
-    QString ServerAddress;
-    QString UserID;
-    QString LoginPassword;
-
     // Components.
     QTimer* Interval_Timer = nullptr;
+    QAction* Chart_View = nullptr;
+    QAction* Data_View = nullptr;
+    QAction* SumChart_View = nullptr;
     StatusBar* AdvOfficeStatusBar1 = nullptr;
     ChartPreviewer* ChartPreviewer1 = nullptr;
 
@@ -58,6 +57,7 @@ public:
     void FormCreate();
     void Server_ConnectClick();
     void Server_DisConnectClick();
+    // The site's connect and disconnect, with what they ran into shown.
     void ConnectServer();
     void DisconnectServer();
 
@@ -75,7 +75,15 @@ protected:
     void FormClose();
 
 private:
+    // Construction (MainLayout.cpp).
     void buildLayout();
+    void buildFrame();
+    void buildActions();
+    void buildMenus();
+    void buildButtonBar();
+    // Wires an item to a handler, guarded like every handler.
+    QAction* runs(QAction* a, void (TMainForm::*handler)());
+
     // What "로그인" of the login dialog confirmed: the settings and the
     // refresh period.
     void applyLogin(const LoginEntry& entry);

@@ -1,39 +1,17 @@
-// The connect and disconnect commands of the main window and the routines
-// behind them: the site's three connections opened on one connection string,
-// the check of the server's database list, the default databases, and the
+// The connect and disconnect commands of the main window: the login dialog,
+// the site's connect and disconnect with their outcome shown, and the
 // settings stored once a connect has succeeded.
 
 #include "shell/Main.h"
 
 #include "platform/core/Prompts.h"
-#include "platform/core/WaitCursor.h"
-#include "platform/data/DataLayer.h"
-#include "platform/registry/Registry.h"
-#include "platform/widgets/StatusBar.h"
 #include "shell/Password.h"
 #include "site/Site.h"
 
 #include <QDialog>
 #include <QTimer>
 
-#include <memory>
-
-using velmora::data::Connection;
-using velmora::data::Query;
-
 namespace {
-
-struct DatabaseCheck {
-    const char* name;
-    Connection* const velmora::Site::*connection;
-    const char* missing;
-};
-
-const DatabaseCheck databaseChecks[] = {
-    {"Sensor_ID", &velmora::Site::SensorIDConnection, "센서 정보에 연결할 수 없습니다. 연결 설정을 확인 바랍니다."},
-    {"ST_Data", &velmora::Site::DBConnection, "데이터 베이스에 연결 할 수 없습니다. 연결 설정을 확인 바랍니다."},
-    {"ST_DataRaw", &velmora::Site::RawDBConnection, "Raw 데이터 베이스에 연결 할 수 없습니다. 연결 설정을 확인 바랍니다."},
-};
 
 // Ends a signal connection however the scope is left.
 struct ScopedConnection {
@@ -45,50 +23,13 @@ struct ScopedConnection {
 
 void TMainForm::ConnectServer()
 {
-    auto query = std::make_unique<Query>(this);
-    const QString text = velmora::serverConnectionString(LoginPassword, UserID, ServerAddress);
-    try {
-        {
-            velmora::WaitCursor hourglass;  // the server may take up to the login time-out
-            for (Connection* c : {site->SensorIDConnection, site->DBConnection, site->RawDBConnection}) {
-                c->setConnectionString(text);
-                c->open();
-            }
-        }
-        AdvOfficeStatusBar1->setPanelText(0, QStringLiteral("Connected."));
-        site->ServerConnected = true;
-        query->setConnection(site->SensorIDConnection);
-        query->close();
-        query->setSql(QStringLiteral("EXEC sp_helpdb;"));
-        {
-            velmora::WaitCursor hourglass;
-            query->open();
-        }
-        query->first();
-        for (const DatabaseCheck& check : databaseChecks) {
-            const QString name = QString::fromUtf8(check.name);
-            if (query->locate(QStringLiteral("name"), name, velmora::data::PartialKey))
-                (site->*check.connection)->setDefaultDatabase(name);
-            else
-                velmora::prompts().message(QString::fromUtf8(check.missing));
-        }
-        query->close();
-        site->DBReady = true;
-    } catch (...) {
-        velmora::prompts().message(
-            QString::fromUtf8("시스템 데이터 베이스에 연결 할 수 없습니다.. 연결 설정을 확인 바랍니다."));
-        AdvOfficeStatusBar1->setPanelText(0, QStringLiteral("DisConnected."));
-        site->DBReady = false;
-    }
+    for (const QString& message : site->ConnectServer())
+        velmora::prompts().message(message);
 }
 
 void TMainForm::DisconnectServer()
 {
-    site->SensorIDConnection->close();
-    site->DBConnection->close();
-    site->RawDBConnection->close();
-    site->ServerConnected = false;
-    AdvOfficeStatusBar1->setPanelText(0, QStringLiteral("DisConnected."));
+    site->DisconnectServer();
 }
 
 void TMainForm::Server_DisConnectClick()
@@ -100,9 +41,9 @@ void TMainForm::Server_DisConnectClick()
 
 void TMainForm::applyLogin(const LoginEntry& entry)
 {
-    ServerAddress = entry.server;
-    UserID = entry.user;
-    LoginPassword = entry.password;
+    site->ServerAddress = entry.server;
+    site->UserID = entry.user;
+    site->LoginPassword = entry.password;
     Interval_Timer->setInterval(entry.refreshMs);
     if (entry.refreshMs > 0)
         Interval_Timer->start();
@@ -112,8 +53,7 @@ void TMainForm::applyLogin(const LoginEntry& entry)
 
 void TMainForm::Server_ConnectClick()
 {
-    velmora::registry::Registry registry;
-    FPassword->showSettings(ServerAddress, UserID, LoginPassword);
+    FPassword->showSettings(site->ServerAddress, site->UserID, site->LoginPassword);
     int result = QDialog::Rejected;
     {
         // The dialog's "로그인" applies its entry to this window while it is shown.
@@ -135,11 +75,7 @@ void TMainForm::Server_ConnectClick()
     // writes nothing and opens nothing, also when an earlier step left the
     // connections open, on settings other than those just entered.
     if (site->ServerConnected && site->DBReady) {
-        registry.openKey(QStringLiteral("\\VelmoraQRTClient\\EThernet"), true);
-        registry.writeString(QStringLiteral("TCP_IP0"), ServerAddress);
-        registry.openKey(QStringLiteral("\\VelmoraQRTClient"), true);
-        registry.writeString(QStringLiteral("UserID0"), UserID);
-        registry.writeString(QStringLiteral("Password0"), LoginPassword);
+        site->SaveConnectionSettings();
         Status_ViewClick();
     }
 }

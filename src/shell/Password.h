@@ -54,4 +54,9 @@ public:
 signals:
     // "로그인", before the dialog closes.
     void loginConfirmed(const LoginEntry& entry);
+
+private:
+    // Construction (PasswordLayout.cpp).
+    void buildLayout();
+    void bindHandlers();
 };

@@ -21,13 +21,17 @@
 //   - No window includes the main window (src/shell) or reaches a global for
 //     any of this; windows never include one another.
 //
-// Only the main window's connect and disconnect commands open and close the
-// connections and set the flags; the windows read the flags and attach their
-// queries to the connections (a query opens its closed connection itself).
+// The site keeps the connection settings with their registry values, and
+// connects and disconnects; only the main window's connect and disconnect
+// commands call those and show their outcome. The windows read the flags and
+// attach their queries to the connections (a query opens its closed
+// connection itself).
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class ChartPreviewer;
@@ -75,6 +79,40 @@ public:
     // leaves it set.
     bool DBReady = false;
 
+    // The connection settings: the server's address as the login dialog
+    // takes it, the SQL login and its password.
+    QString ServerAddress;
+    QString UserID;
+    QString LoginPassword;
+
+    // Reads the server address from "\VelmoraQRTClient\EThernet" "TCP_IP0";
+    // an unreadable value, or a key that has to be created, is written as
+    // "0.0.0.0". Returns the text to show when the key can be neither opened
+    // nor created ("레지스트리 등록 에러!") or the default not written there.
+    // A failure to write the default into an existing key is not caught.
+    std::optional<QString> LoadServerAddress(registry::Registry& reg);
+    // Opens (creating) "\VelmoraQRTClient" in `reg` and reads "UserID0" and
+    // "Password0"; an empty one is written as "User" and "7391". Failures
+    // are not caught.
+    void LoadLogin(registry::Registry& reg);
+    // Stores the settings that connected: "TCP_IP0", then "UserID0" and
+    // "Password0". Failures are not caught.
+    void SaveConnectionSettings();
+
+    // Opens the three connections on the settings, marks the site connected,
+    // checks the server's database list ("EXEC sp_helpdb;") and sets each
+    // connection's default database; DBReady once all of it ran to its end.
+    // A failure leaves DBReady cleared and whatever opened open. The status
+    // bar tells "Connected." or "DisConnected.". Returns what the connect
+    // ran into, in the order to show it: one text per database the server
+    // lacks, then the text of a failure, if any.
+    QStringList ConnectServer();
+    // Closes the three connections and clears ServerConnected (DBReady
+    // stays as it was); the status bar tells "DisConnected.".
+    void DisconnectServer();
+    // The state after start-up: not connected, not ready.
+    void ResetConnectionState();
+
     // The limits: half-width of the chart window's alarm band, and the
     // displacement limits.
     double Limit = 0.0;
@@ -99,6 +137,10 @@ public:
     // (which outlives every window that uses them); null without one.
     StatusBar* AdvOfficeStatusBar1 = nullptr;
     ChartPreviewer* ChartPreviewer1 = nullptr;
+
+private:
+    // "Connected." or "DisConnected." in the status bar's first panel.
+    void showConnectionState(bool connected);
 };
 
 } // namespace velmora

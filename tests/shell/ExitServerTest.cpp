@@ -13,9 +13,9 @@ TEST_F(ShellTest, ExitWhileConnectedClosesTheThreeConnections)
 {
     velmora::test::SampleServer server;
     TMainForm& f = makeForm();
-    f.ServerAddress = server.address();
-    f.UserID = server.user();
-    f.LoginPassword = server.password();
+    f.site->ServerAddress = server.address();
+    f.site->UserID = server.user();
+    f.site->LoginPassword = server.password();
     f.ConnectServer();
     ASSERT_TRUE(f.site->ServerConnected);
     ASSERT_TRUE(f.site->DBReady);

@@ -95,13 +95,13 @@ TEST_F(ShellTest, LoginCopiesTheTextsExactlyAsTyped)
     });
     f.Server_ConnectClick();
     EXPECT_EQ(shownTexts, (std::vector<QString>{"0.0.0.0", "User", "7391"}));
-    EXPECT_EQ(f.ServerAddress, " 127.255.255.254 ");
-    EXPECT_EQ(f.UserID, u8("관리자"));
-    EXPECT_EQ(f.LoginPassword, "pa;ss ");
+    EXPECT_EQ(f.site->ServerAddress, " 127.255.255.254 ");
+    EXPECT_EQ(f.site->UserID, u8("관리자"));
+    EXPECT_EQ(f.site->LoginPassword, "pa;ss ");
 
     answer(End::Login, -1, [](TFPassword& p) { p.Server1->clear(); });
     f.Server_ConnectClick();
-    EXPECT_EQ(f.ServerAddress, "") << "nothing typed is rejected";
+    EXPECT_EQ(f.site->ServerAddress, "") << "nothing typed is rejected";
 }
 
 TEST_F(ShellTest, CancelEscapeAndCloseBoxChangeNothing)
@@ -120,8 +120,8 @@ TEST_F(ShellTest, CancelEscapeAndCloseBoxChangeNothing)
         });
         f.Server_ConnectClick();
         EXPECT_EQ(FPassword->result(), QDialog::Rejected);
-        EXPECT_EQ(f.ServerAddress, "0.0.0.0");
-        EXPECT_EQ(f.UserID, "User");
+        EXPECT_EQ(f.site->ServerAddress, "0.0.0.0");
+        EXPECT_EQ(f.site->UserID, "User");
         EXPECT_EQ(f.Interval_Timer->interval(), 180000) << "the timer is not touched";
         EXPECT_TRUE(f.Interval_Timer->isActive());
     }

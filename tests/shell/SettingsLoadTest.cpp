@@ -24,9 +24,9 @@ TEST_F(ShellTest, FirstStartCreatesBothKeysAndWritesEveryDefault)
 {
     TMainForm& f = makeForm();
 
-    EXPECT_EQ(f.ServerAddress, "0.0.0.0");
-    EXPECT_EQ(f.UserID, "User");
-    EXPECT_EQ(f.LoginPassword, "7391");
+    EXPECT_EQ(f.site->ServerAddress, "0.0.0.0");
+    EXPECT_EQ(f.site->UserID, "User");
+    EXPECT_EQ(f.site->LoginPassword, "7391");
     EXPECT_EQ(f.site->Limit, 2.0);
     EXPECT_EQ(f.site->VLimitX, 5.0);
     EXPECT_EQ(f.site->VLimitY, 5.0);
@@ -64,9 +64,9 @@ TEST_F(ShellTest, StoredSettingsAreLoadedAsTheyAre)
     client->writeFloat("VLimitZ", 9.0);
 
     TMainForm& f = makeForm();
-    EXPECT_EQ(f.ServerAddress, "10.1.2.3");
-    EXPECT_EQ(f.UserID, "sa");
-    EXPECT_EQ(f.LoginPassword, "pw;x");
+    EXPECT_EQ(f.site->ServerAddress, "10.1.2.3");
+    EXPECT_EQ(f.site->UserID, "sa");
+    EXPECT_EQ(f.site->LoginPassword, "pw;x");
     EXPECT_EQ(f.site->Limit, 3.25);
     EXPECT_EQ(f.site->VLimitX, 7.0);
     EXPECT_EQ(f.site->VLimitY, -8.5);
@@ -101,26 +101,26 @@ TEST_F(ShellTest, RegistryEdgeCases)
         {"address value missing: empty address, nothing written",
          [] { key(kEthernet)->deleteValue("TCP_IP0"); },
          [](TMainForm& f) {
-             EXPECT_EQ(f.ServerAddress, "");
+             EXPECT_EQ(f.site->ServerAddress, "");
              EXPECT_FALSE(key(kEthernet)->valueExists("TCP_IP0"));
          }},
         {"address of another type: the default is written over it",
          [] { key(kEthernet)->writeInteger("TCP_IP0", 7); },
          [](TMainForm& f) {
-             EXPECT_EQ(f.ServerAddress, "0.0.0.0");
+             EXPECT_EQ(f.site->ServerAddress, "0.0.0.0");
              EXPECT_EQ(key(kEthernet)->readString("TCP_IP0"), "0.0.0.0");
          }},
         {"empty user: the default is written over it",
          [] { key(kClient)->writeString("UserID0", ""); },
          [](TMainForm& f) {
-             EXPECT_EQ(f.UserID, "User");
+             EXPECT_EQ(f.site->UserID, "User");
              EXPECT_EQ(key(kClient)->readString("UserID0"), "User");
-             EXPECT_EQ(f.LoginPassword, "secret");
+             EXPECT_EQ(f.site->LoginPassword, "secret");
          }},
         {"missing password: the default",
          [] { key(kClient)->deleteValue("Password0"); },
          [](TMainForm& f) {
-             EXPECT_EQ(f.LoginPassword, "7391");
+             EXPECT_EQ(f.site->LoginPassword, "7391");
              EXPECT_EQ(key(kClient)->readString("Password0"), "7391");
          }},
         {"VLimitZ missing: all three reset, also those already read",
@@ -169,9 +169,9 @@ TEST_F(ShellTest, UserOfAnotherTypeCutsTheLoadShort)
 
     TMainForm& f = makeForm();
     ASSERT_EQ(recorder().errors(), QStringList{"Invalid data type for 'UserID0'"});
-    EXPECT_EQ(f.ServerAddress, "10.0.0.9");
-    EXPECT_EQ(f.UserID, "");
-    EXPECT_EQ(f.LoginPassword, "") << "not loaded";
+    EXPECT_EQ(f.site->ServerAddress, "10.0.0.9");
+    EXPECT_EQ(f.site->UserID, "");
+    EXPECT_EQ(f.site->LoginPassword, "") << "not loaded";
     EXPECT_EQ(f.site->Limit, 0.0);
     EXPECT_EQ(f.AdvOfficeStatusBar1->panelText(0), "") << "the last step did not run";
     EXPECT_FALSE(f.Interval_Timer->isActive());
@@ -190,12 +190,12 @@ TEST_F(ShellTest, RegistryThatCannotBeWritten)
 
     TMainForm& f = makeForm();
     EXPECT_EQ(recorder().messages(), QStringList{QString::fromUtf8("레지스트리 등록 에러!")});
-    EXPECT_EQ(f.ServerAddress, "");
+    EXPECT_EQ(f.site->ServerAddress, "");
     // The user default cannot be written either: the standard box, naming
     // the file and the reason, and the load ends.
     EXPECT_EQ(recorder().errors().join('\n').toStdString(),
               ("Failed to set data for 'UserID0': Cannot save " + dir.filePath("blocked/registry.txt") + ": Not a directory").toStdString());
-    EXPECT_EQ(f.UserID, "");
+    EXPECT_EQ(f.site->UserID, "");
 }
 
 TEST_F(ShellTest, SaveLimitSettingsWritesTheFourLimits)

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     window.show();
     const QString address = qEnvironmentVariable("VELMORA_CONNECT");
     if (!address.isEmpty()) {
-        window.ServerAddress = address;
+        window.site->ServerAddress = address;
         window.ConnectServer();
         if (window.site->ServerConnected)
             window.Status_ViewClick();
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
             window.mdiArea()->activeSubWindow()->showMaximized();
     }
     if (qEnvironmentVariableIntValue("VELMORA_SHOW_LOGIN") == 1) {
-        FPassword->showSettings(window.ServerAddress, window.UserID, window.LoginPassword);
+        FPassword->showSettings(window.site->ServerAddress, window.site->UserID, window.site->LoginPassword);
         FPassword->show();
     }
     bool ok = false;
