@@ -3,12 +3,17 @@
 //
 //   --scene tree:   the tree opened at a sensor type by the tree panel's list;
 //   --scene series: sensors of two areas checked, zoomed once with the mouse,
-//                   the band's lower edge dragged.
+//                   the band's lower edge dragged;
+//   --scene years:  every reading of one strain gauge, its time axis in years;
+//   --scene span:   the same with 60 typed into the span edit (the newest hour);
+//   --scene period: the load cells after a time zoom and a period chosen
+//                   (the last 30 days).
 //
 //   chartview_shot --address 127.0.0.31 --out shot.png [--scene tree|series] [--type 하중계]
 
 #include "chartview/ChartView.h"
 #include "platform/chart/Chart.h"
+#include "platform/core/Stamp.h"
 #include "platform/widgets/CheckTree.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/widgets/ToolPanelTab.h"
@@ -20,6 +25,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QCommandLineParser>
 #include <QMdiArea>
 #include <QPixmap>
@@ -74,6 +82,43 @@ int main(int argc, char** argv)
                 w->RzCheckTree1->setSelectedNode(tree->node(n + 2));
                 break;
             }
+    } else if (p.value("scene") != QLatin1String("series")) {
+        w->resize(1500, 830);
+        auto* tree = w->RzCheckTree1;
+        tree->expandAll();
+        auto checkBox = [&](int n) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->checkBoxRect(tree->node(n)).center());
+        };
+        const QString scene = p.value("scene");
+        w->RzSpinEdit3->setValue(-60);
+        w->RzSpinEdit4->setValue(260);
+        settle(app);
+        if (scene == QLatin1String("period")) {
+            checkBox(15);
+            settle(app);
+            for (int i = 0; i < 3; ++i)
+                w->RzButton6->click();
+            const QDate today = QDate::currentDate();
+            w->RzDateTimeEdit1->setDate(today.addDays(-30));
+            w->RzDateTimeEdit2->setDate(today);
+            w->RzButton3->click();
+            checkBox(15);
+        } else {
+            checkBox(7);
+            if (scene == QLatin1String("span")) {
+                w->AdvToolPanelTab1->setOpenIndex(1);
+                w->RzSpinEdit5->lineEdit()->selectAll();
+                QTest::keyClicks(w->RzSpinEdit5->lineEdit(), QStringLiteral("60"));
+            }
+        }
+        settle(app);
+        w->DBChart1->refresh();
+        const auto& time = w->DBChart1->model().bottomAxis();
+        std::printf("time axis %s to %s, %s; labels %s\n",
+                    qPrintable(velmora::dateTimeFromDaySerial(time.minimum()).toString("yyyy-MM-dd hh:mm")),
+                    qPrintable(velmora::dateTimeFromDaySerial(time.maximum()).toString("yyyy-MM-dd hh:mm")),
+                    time.automatic() ? "automatic" : "fixed",
+                    qPrintable(w->DBChart1->tickLabels(time).join(" | ").replace('\n', ' ')));
     } else {
         w->resize(1500, 830);
         // Strain gauge, load cell, groundwater meter (area B, circles), the

@@ -510,6 +510,8 @@ void TFChartView::requeryAreas(const chartview::Period* period)
         }
         q->open();
     }
+    // The new readings show, whatever range the time axis was fixed at.
+    releaseTimeAxis();
 }
 
 // --- The sensor tree and the sensor codes -----------------------------------------------
@@ -638,6 +640,10 @@ void TFChartView::RzComboBox1Change()
             RzCheckTree1StateChange(node, velmora::widgets::Unchecked);
         }
     }
+    // The unchecked roots reopened their area queries: the time axis goes
+    // back to the readings.
+    if (connected())
+        releaseTimeAxis();
     RzCheckTree1->fullCollapse();
     const QString type = RzComboBox1->currentText();
     for (int n = 0; n < RzCheckTree1->nodeCount(); ++n) {

@@ -225,6 +225,13 @@ private:
     // Writes of the span edit from code that leave an automatic time axis
     // automatic (set-up, type presets, an undone zoom).
     bool keepTimeAxisAutomatic = false;
+    // A span typed on an automatic time axis fixed it with the newest
+    // reading at the right, and nothing else has moved it since: spans keep
+    // the maximum and move the minimum.
+    bool spanEndsAtNewest = false;
+    // The value edits are being written from a mouse zoom or scroll: their
+    // change handler leaves the axis to the writer.
+    bool valueEditsFollowMouse = false;
     // A failed legend look-up has been reported and no legend drawing has
     // succeeded since.
     bool legendFailureShown = false;

@@ -58,6 +58,8 @@ void TFChartView::zoomValueAxis(AxisRange (*step)(const AxisRange&))
 
 void TFChartView::RzSpinEdit3Change(SpinEdit* sender)
 {
+    if (valueEditsFollowMouse)
+        return;
     double v = sender->value();
     if (sender->tag() == 1) {
         // The edit that was changed gives way: the minimum never shows above
@@ -105,6 +107,7 @@ void TFChartView::fixTimeAxis()
 void TFChartView::releaseTimeAxis()
 {
     velmora::chart::Axis& axis = DBChart1->model().bottomAxis();
+    spanEndsAtNewest = false;
     if (axis.automatic())
         return;
     axis.setAutomatic(true);
@@ -124,6 +127,7 @@ void TFChartView::RzButton6Click()
 void TFChartView::zoomTimeAxis(AxisRange (*step)(const AxisRange&))
 {
     fixTimeAxis();
+    spanEndsAtNewest = false;
     velmora::chart::Axis& axis = DBChart1->model().bottomAxis();
     const AxisRange r = step(rangeOf(axis));
     axis.setMinimum(r.min);
@@ -134,19 +138,40 @@ void TFChartView::zoomTimeAxis(AxisRange (*step)(const AxisRange&))
 void TFChartView::RzSpinEdit5Change()
 {
     const std::int64_t minutes = velmora::roundHalfEven(RzSpinEdit5->value());
-    if (!keepTimeAxisAutomatic)
-        fixTimeAxis();
     velmora::chart::Axis& axis = DBChart1->model().bottomAxis();
-    axis.setMaximum(axis.minimum() + double(minutes) * velmora::oneMinute);
+    if (!keepTimeAxisAutomatic && axis.automatic()) {
+        // A span typed on an automatic axis shows the newest readings, and
+        // the next spans typed keep them until something else moves the axis.
+        fixTimeAxis();
+        spanEndsAtNewest = true;
+    }
+    const double span = double(minutes) * velmora::oneMinute;
+    if (spanEndsAtNewest && !axis.automatic())
+        axis.setMinimum(axis.maximum() - span);
+    else
+        axis.setMaximum(axis.minimum() + span);
 }
 
 // --- The chart's own view events ---------------------------------------------------------
 
 void TFChartView::DBChart1Scroll()
 {
-    const velmora::chart::Axis& value = DBChart1->model().leftAxis();
-    RzSpinEdit3->setValue(value.minimum());
-    RzSpinEdit4->setValue(value.maximum());
+    spanEndsAtNewest = false;
+    velmora::chart::Axis& value = DBChart1->model().leftAxis();
+    const AxisRange chosen = rangeOf(value);
+    {
+        // Both edits first, then the axis from both: one edit at a time would
+        // clamp against the other's old value.
+        QScopedValueRollback quiet(valueEditsFollowMouse, true);
+        RzSpinEdit3->setValue(chosen.min);
+        RzSpinEdit4->setValue(chosen.max);
+    }
+    // The ends as the edits show them, unless rounding would make them meet
+    // or cross: then the axis keeps the range the mouse chose.
+    const double min = RzSpinEdit3->value();
+    const double max = RzSpinEdit4->value();
+    if (min < max)
+        value.setRange(min, max);
 }
 
 void TFChartView::DBChart1Zoom()

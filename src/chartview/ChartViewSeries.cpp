@@ -164,17 +164,20 @@ void TFChartView::RzCheckTree1MouseDown(const QPoint& pos)
 
 void TFChartView::AdvOfficeColorSelector1SelectColor(velmora::WinColor color)
 {
-    velmora::IniFile ini;
-    const int row = kbmMemTable1->locateCode(CurrentSensorCode);
+    // The sensor the user clicked, as the label shows it; a label without a
+    // sensor code (nothing clicked yet, a type or area node) takes no colour.
+    const QString code = Label4->text();
+    const int row = kbmMemTable1->locateCode(code);
     if (row < 0)
         return;
-    const std::optional<int> area = chartview::areaIndexOfCode(CurrentSensorCode);
+    const std::optional<int> area = chartview::areaIndexOfCode(code);
     if (!area)
         return;
+    velmora::IniFile ini;
     const std::optional<int> slot = kbmMemTable1->seriesIndex(row);
     if (TimeSeries* s = slot ? seriesAt(*area, *slot) : nullptr)
         s->setColorValue(color);
-    ini.writeInteger(chartview::seriesColorSection(velmora::AreaLetters[std::size_t(*area)]), CurrentSensorCode, color);
+    ini.writeInteger(chartview::seriesColorSection(velmora::AreaLetters[std::size_t(*area)]), code, color);
 }
 
 QString TFChartView::DBChart1GetLegendText(const QString& legendText)

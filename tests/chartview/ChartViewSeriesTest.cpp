@@ -110,6 +110,20 @@ TEST_F(ChartViewTest, ColoursAreDrawnAndStoredOnFirstSightThenReadFromTheFile)
         ini.writeString(b, QStringLiteral("B0311031"), QStringLiteral("0x00ff0000"));
         ini.writeString(b, QStringLiteral("B0311041"), QStringLiteral("빨강"));
     }
+    // The colour the second window will draw for B0311041: series are made
+    // area by area in column order, one random colour each.
+    std::minstd_rand generator = chartview::seriesColorGenerator();
+    velmora::WinColor drawn = -1;
+    for (const QString& column : areaQuery(first, "B")->fieldNames().mid(1)) {
+        if (chartview::typeWithoutSeries(velmora::sensorTypeOf(column)))
+            continue;
+        const velmora::WinColor colour = chartview::drawSeriesColor(generator);
+        if (column == QStringLiteral("B0311041")) {
+            drawn = colour;
+            break;
+        }
+    }
+    ASSERT_NE(drawn, -1);
     TFChartView* second = open();
     EXPECT_EQ(seriesOf(second, QStringLiteral("B0311011"))->colorValue(), 255);
     EXPECT_EQ(seriesOf(second, QStringLiteral("B0311021"))->colorValue(), 0xFF00);
@@ -117,9 +131,7 @@ TEST_F(ChartViewTest, ColoursAreDrawnAndStoredOnFirstSightThenReadFromTheFile)
     EXPECT_EQ(seriesOf(second, QStringLiteral("B0811013"))->colorValue(),
               seriesOf(first, QStringLiteral("B0811013"))->colorValue());
     // Unreadable: the random colour drawn for it, and the file left as it was.
-    const int unreadable = seriesOf(second, QStringLiteral("B0311041"))->colorValue();
-    EXPECT_GE(unreadable, 0);
-    EXPECT_LE(unreadable, 0xFFFFFF);
+    EXPECT_EQ(seriesOf(second, QStringLiteral("B0311041"))->colorValue(), drawn);
     EXPECT_EQ(velmora::IniFile().readString(b, QStringLiteral("B0311041"), {}), u8("빨강"));
 }
 
@@ -342,8 +354,11 @@ TEST_F(ChartViewTest, ValueZoomMovesEachEndByTwoAndAHalfPercentAndTheEditsGiveWa
     EXPECT_EQ(w->RzSpinEdit3->text(), QStringLiteral("25.0"));
     EXPECT_EQ(value.minimum(), 25.0);
     EXPECT_EQ(value.maximum(), 25.0);
+    // "-1.0" becomes "-7" by one keystroke, so -7 alone decides.
     w->RzSpinEdit3->setValue(-5);
-    type(w->RzSpinEdit4, "-7");
+    w->RzSpinEdit4->setValue(-1);
+    w->RzSpinEdit4->lineEdit()->setSelection(1, 3);
+    QTest::keyClicks(w->RzSpinEdit4->lineEdit(), QStringLiteral("7"));
     EXPECT_EQ(w->RzSpinEdit4->text(), QStringLiteral("-5.0"));
     EXPECT_EQ(value.minimum(), -5.0);
     EXPECT_EQ(value.maximum(), -5.0);
@@ -453,7 +468,11 @@ TEST_F(ChartViewTest, BandDragSetsTheLimitFromTheMovedEdge)
     QTest::mousePress(w->DBChart1, Qt::LeftButton, Qt::NoModifier, edge);
     QTest::mouseMove(w->DBChart1, edge + QPoint(0, 30));
     QTest::mouseRelease(w->DBChart1, Qt::LeftButton, Qt::NoModifier, edge + QPoint(0, 30));
-    EXPECT_GT(site.Limit, 1.05);
+    // The limit is where the edge was let go: the value 30 pixels below -1.
+    const double perPixel = 1.0 / (w->DBChart1->pixelOf(chart.bottomAxis(), x, -1).y() -
+                                   w->DBChart1->pixelOf(chart.bottomAxis(), x, 0).y());
+    EXPECT_NEAR(site.Limit, 1.0 + 30 * perPixel, perPixel);
+    EXPECT_EQ(w->RzNumericEdit1->text(), w->RzNumericEdit1->textFor(site.Limit));
     EXPECT_EQ(w->ChartTool4->start(), w->RzNumericEdit1->value());
     EXPECT_EQ(w->ChartTool4->end(), -w->RzNumericEdit1->value());
     EXPECT_FALSE(chart.zoomedIn());

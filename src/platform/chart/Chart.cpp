@@ -330,6 +330,11 @@ QString Chart::tipText() const
     return scene_->tip();
 }
 
+QStringList Chart::tickLabels(const Axis& axis) const
+{
+    return scene_->tickLabels(axis);
+}
+
 QPointF Chart::pixelOf(const Axis& horizontal, double x, double y) const
 {
     return {scene_->toPixel(horizontal, x), scene_->toPixel(const_cast<ChartModel&>(model_).leftAxis(), y)};

@@ -5,6 +5,7 @@
 #include "platform/chart/Envelope.h"
 #include "platform/chart/Parallel.h"
 #include "platform/chart/Points.h"
+#include "platform/chart/TimeTicks.h"
 #include "platform/core/Stamp.h"
 
 #include <qcustomplot.h>
@@ -32,8 +33,8 @@ QString dayText(double key, const QString& format, bool multiline)
     return text;
 }
 
-// Ticks in axis units: a date-time axis steps in readable units of time, any
-// axis may have a fixed increment.
+// Ticks in axis units: a date-time axis steps on calendar units
+// (TimeTicks.h), any axis may have a fixed increment.
 class Ticker : public QCPAxisTicker {
 public:
     QString format;
@@ -49,11 +50,25 @@ public:
 protected:
     double getTickStep(const QCPRange& range) override
     {
+        calendar = false;
         if (increment > 0 && range.size() / increment <= 500)
             return increment;
-        if (!format.isEmpty())
-            return dateStep(range.size());
+        if (!format.isEmpty()) {
+            calendar = true;
+            step = timeStepFor(range.size(), tickCount());
+            labelFormat = timeTickFormat(format, step);
+            return step.days();
+        }
         return QCPAxisTicker::getTickStep(range);
+    }
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override
+    {
+        if (!calendar)
+            return QCPAxisTicker::createTickVector(tickStep, range);
+        // One step beyond each end, for the minor ticks there (the axis trims
+        // the labelled ticks to its range).
+        const std::vector<double> ticks = timeTicks(range.lower - tickStep, range.upper + tickStep, step);
+        return QVector<double>(ticks.begin(), ticks.end());
     }
     int getSubTickCount(double) override { return minor; }
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
@@ -64,23 +79,14 @@ protected:
             return {};
         if (format.isEmpty())
             return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
-        return dayText(tick, format, multiline);
+        return dayText(tick, calendar ? labelFormat : format, multiline);
     }
 
 private:
-    double dateStep(double days) const
-    {
-        static constexpr double s = 1.0 / 86400.0;
-        static constexpr double steps[] = {s,          2 * s,        5 * s,      10 * s,     15 * s,   30 * s,
-                                           60 * s,     120 * s,      300 * s,    600 * s,    900 * s,  1800 * s,
-                                           3600 * s,   7200 * s,     10800 * s,  21600 * s,  43200 * s, 1.0,
-                                           2.0,        7.0,          14.0,       28.0,       56.0,     91.0,
-                                           182.0,      364.0,        728.0,      1820.0};
-        for (const double step : steps)
-            if (days / step <= tickCount() + 1)
-                return step;
-        return 3640.0;
-    }
+    // The calendar step of the ticks being made, and their labels' format.
+    bool calendar = false;
+    TimeStep step;
+    QString labelFormat;
 };
 
 Ticker& tickerOf(QCPAxis* axis)
@@ -768,6 +774,12 @@ QRect Scene::plotRect() const
 QRect Scene::axisRect(const Axis& axis) const
 {
     return d->rectOf(axis);
+}
+
+QStringList Scene::tickLabels(const Axis& axis) const
+{
+    const QVector<QString> labels = d->axisOf(axis)->tickVectorLabels();
+    return QStringList(labels.begin(), labels.end());
 }
 
 double Scene::toPixel(const Axis& axis, double value) const

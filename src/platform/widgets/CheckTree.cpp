@@ -298,7 +298,12 @@ bool CheckTree::toggleAt(const QPoint& pos)
 void CheckTree::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    QTreeWidget::mousePressEvent(event);
+    // The right button leaves the selection alone: mouseDown() then acts on
+    // the node already selected.
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QTreeWidget::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         toggleAt(pos);
     emit mouseDown(event->button(), event->modifiers(), pos);

@@ -93,8 +93,8 @@ signals:
     void stateChange(QTreeWidgetItem* node, int newState);
     // The selected node changed (nullptr: none).
     void change(QTreeWidgetItem* node);
-    // A mouse button went down, after the tree selected the node under it;
-    // pos is in viewport coordinates.
+    // A mouse button went down, after the tree selected the node under it
+    // (the right button selects nothing); pos is in viewport coordinates.
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
     void mouseLeave();
 
