@@ -49,9 +49,7 @@ void TFChartView::RzButton2Click()
 void TFChartView::zoomValueAxis(AxisRange (*step)(const AxisRange&))
 {
     velmora::chart::Axis& axis = DBChart1->model().leftAxis();
-    const AxisRange r = step(rangeOf(axis));
-    axis.setMinimum(r.min);
-    axis.setMaximum(r.max);
+    velmora::zoomAxis(axis, step);
     RzSpinEdit3->setValue(axis.minimum());
     RzSpinEdit4->setValue(axis.maximum());
 }
@@ -129,9 +127,7 @@ void TFChartView::zoomTimeAxis(AxisRange (*step)(const AxisRange&))
     fixTimeAxis();
     spanEndsAtNewest = false;
     velmora::chart::Axis& axis = DBChart1->model().bottomAxis();
-    const AxisRange r = step(rangeOf(axis));
-    axis.setMinimum(r.min);
-    axis.setMaximum(r.max);
+    velmora::zoomAxis(axis, step);
     RzSpinEdit5->setValue(double(velmora::spanMinutesTruncated(rangeOf(axis))));
 }
 
@@ -188,17 +184,13 @@ void TFChartView::DBChart1Zoom()
 void TFChartView::RzButton7Click()
 {
     site.Limit = RzNumericEdit1->value();
-    ChartTool4->setStart(RzNumericEdit1->value());
-    ChartTool4->setEnd(-RzNumericEdit1->value());
+    velmora::setLimitBand(*ChartTool4, RzNumericEdit1->value());
     site.SaveLimitSettings();
 }
 
 void TFChartView::ChartTool4Resized()
 {
-    site.Limit = velmora::limitAfterDrag(ChartTool4->start(), ChartTool4->end(), RzNumericEdit1->value());
-    RzNumericEdit1->setValue(site.Limit);
-    ChartTool4->setStart(RzNumericEdit1->value());
-    ChartTool4->setEnd(-RzNumericEdit1->value());
+    site.Limit = velmora::takeDraggedLimit(*ChartTool4, *RzNumericEdit1);
     site.SaveLimitSettings();
 }
 
