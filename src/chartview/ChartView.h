@@ -8,9 +8,10 @@
 //
 // The handlers are bound by name as the layout binds them; each reads the
 // controls, calls the rules of ChartViewLogic.h or the data layer, and shows
-// the result. Set-up, close and the tree panel live in ChartView.cpp, the
-// series and their binding in ChartViewSeries.cpp, the view controls and type
-// presets in ChartViewControls.cpp.
+// the result. The construction and the wiring live in ChartViewLayout.cpp;
+// set-up, close and the tree panel in ChartView.cpp, the series and their
+// binding in ChartViewSeries.cpp, the view controls and type presets in
+// ChartViewControls.cpp.
 
 #include "platform/core/WinColor.h"
 #include "platform/widgets/ChildForm.h"
@@ -183,11 +184,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Construction (ChartViewLayout.cpp).
     void buildLayout();
     void buildSensorPanel();
     void buildControlPanel();
     void buildChart();
     void bindHandlers();
+    void bindSensorPanel();
+    void bindControlPanel();
+    void bindChart();
 
     // Steps of the set-up.
     void openAreaQueries();
