@@ -1,14 +1,23 @@
 #include "platform/widgets/DataGrid.h"
 
+#include "platform/core/Guarded.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/Prompts.h"
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
+#include "platform/widgets/GridFindDialog.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
 
 namespace velmora::widgets {
 
@@ -34,12 +43,109 @@ private:
     QTableView* view;
 };
 
+// The column titles, on as many lines as they need when wrapping is on.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    bool wrap = false;
+
+    // The room a title has in its section.
+    int textWidth(int logicalIndex) const
+    {
+        return sectionSize(logicalIndex) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    }
+    QStringList lines(int logicalIndex) const
+    {
+        const QString title = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        return wrap ? wrapTitle(title, textWidth(logicalIndex), fontMetrics()) : QStringList{title};
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (wrap)
+            option->text = lines(logicalIndex).join(QLatin1Char('\n'));
+    }
+};
+
 } // namespace
+
+QString gridNumberText(double value, int decimals, int minDecimals, const QLocale& locale)
+{
+    QString text = locale.toString(value, 'f', decimals);
+    // Decimals written only when not zero ("0.###"): trailing zeros go.
+    const int optional = decimals - minDecimals;
+    if (optional > 0) {
+        int cut = 0;
+        while (cut < optional && text.endsWith(QLatin1Char('0')))
+            ++cut, text.chop(1);
+        if (cut == decimals)
+            text.chop(locale.decimalPoint().size());
+        // Nothing left but zeros: no sign either.
+        if (text.startsWith(locale.negativeSign())
+            && std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch >= u'1' && ch <= u'9'; }))
+            text.remove(0, locale.negativeSign().size());
+    }
+    return text;
+}
+
+int gridNumberAscii(double value, int decimals, int minDecimals, char point, char* out)
+{
+    static constexpr double scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (decimals < 0 || decimals > 9 || !std::isfinite(value))
+        return -1;
+    const double scaled = std::fabs(value * scale[decimals]);
+    if (!(scaled < 1e15))
+        return -1;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // The product is off the exact one by half a unit in its last place at
+    // most: only a fraction farther than that from one half rounds for sure.
+    if (std::fabs(fraction - 0.5) <= scaled * 4e-16 + 1e-300)
+        return -1;
+    unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (n == 0 && std::signbit(value))
+        return -1;
+    char digits[24];
+    int count = 0;
+    const bool negative = std::signbit(value);
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (count < decimals + 1)
+        digits[count++] = '0';
+    int k = 0;
+    if (negative)
+        out[k++] = '-';
+    for (int i = count - 1; i >= decimals; --i)
+        out[k++] = digits[i];
+    if (decimals > 0) {
+        out[k++] = point;
+        for (int i = decimals - 1; i >= 0; --i)
+            out[k++] = digits[i];
+    }
+    const int optional = decimals - minDecimals;
+    if (optional > 0) {
+        int cut = 0;
+        while (cut < optional && out[k - 1] == '0')
+            --k, ++cut;
+        if (cut == decimals)
+            --k;
+    }
+    return k;
+}
 
 ResultTableModel::ResultTableModel(QObject* parent)
     : QAbstractTableModel(parent), bandEven(Qt::white), bandOdd(0xEE, 0xF3, 0xFA), locale(QLocale::system())
 {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString point = locale.decimalPoint();
+    if (point.size() == 1 && point[0].unicode() < 128 && locale.negativeSign() == QLatin1String("-")
+        && locale.zeroDigit() == QLatin1String("0"))
+        asciiPoint = char(point[0].unicode());
 }
 
 void ResultTableModel::setResult(const velmora::data::ResultSet* result)
@@ -97,21 +203,13 @@ QString ResultTableModel::cellText(int row, int field) const
         return {};
     switch (c.type) {
     case FieldType::Float: {
-        QString text = locale.toString(c.floats[r], 'f', decimals[std::size_t(field)]);
-        // Decimals written only when not zero ("0.###"): trailing zeros go.
-        const int optional = decimals[std::size_t(field)] - minDecimals[std::size_t(field)];
-        if (optional > 0) {
-            int cut = 0;
-            while (cut < optional && text.endsWith(QLatin1Char('0')))
-                ++cut, text.chop(1);
-            if (cut == decimals[std::size_t(field)])
-                text.chop(locale.decimalPoint().size());
-            // Nothing left but zeros: no sign either.
-            if (text.startsWith(locale.negativeSign())
-                && std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch >= u'1' && ch <= u'9'; }))
-                text.remove(0, locale.negativeSign().size());
-        }
-        return text;
+        char ascii[48];
+        const int n = asciiPoint ? gridNumberAscii(c.floats[r], decimals[std::size_t(field)],
+                                                   minDecimals[std::size_t(field)], asciiPoint, ascii)
+                                 : -1;
+        if (n >= 0)
+            return QString::fromLatin1(ascii, n);
+        return gridNumberText(c.floats[r], decimals[std::size_t(field)], minDecimals[std::size_t(field)], locale);
     }
     case FieldType::Integer: return QString::number(c.integers[r]);
     case FieldType::Text: return c.texts[r];
@@ -121,6 +219,49 @@ QString ResultTableModel::cellText(int row, int field) const
     }
     }
     return {};
+}
+
+int ResultTableModel::floatCellAscii(int row, int field, char* out) const
+{
+    if (!source || row < 0 || row >= source->rowCount() || field < 0 || field >= source->columnCount())
+        return -1;
+    const Column& c = source->columns[std::size_t(field)];
+    if (c.type != FieldType::Float || !asciiPoint)
+        return -1;
+    const std::size_t r = source->order[std::size_t(row)];
+    if (r >= c.size() || c.nulls[r])
+        return 0;
+    return gridNumberAscii(c.floats[r], decimals[std::size_t(field)], minDecimals[std::size_t(field)], asciiPoint,
+                           out);
+}
+
+std::function<bool(int row, int field)> ResultTableModel::cellMatcher(const QString& sought, bool matchCase,
+                                                                      bool wholeCell) const
+{
+    if (sought.isEmpty())
+        return [](int, int) { return false; };
+    // A number written as ASCII holds digits, a sign and a point only, so
+    // case plays no part there and a sought text beyond ASCII is never in it.
+    std::string ascii;
+    bool asciiOnly = true;
+    for (QChar ch : sought) {
+        if (ch.unicode() >= 128) {
+            asciiOnly = false;
+            break;
+        }
+        ascii.push_back(char(ch.unicode()));
+    }
+    return [this, sought, matchCase, wholeCell, ascii = std::move(ascii), asciiOnly](int row, int field) {
+        char text[48];
+        const int n = floatCellAscii(row, field, text);
+        if (n >= 0) {
+            if (!asciiOnly)
+                return false;
+            const std::string_view cell(text, std::size_t(n));
+            return wholeCell ? cell == ascii : cell.find(ascii) != std::string_view::npos;
+        }
+        return textMatches(cellText(row, field), sought, matchCase, wholeCell);
+    };
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const
@@ -173,6 +314,7 @@ void ResultTableModel::refresh()
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new ResultTableModel(this))
 {
+    setHorizontalHeader(new TitleHeader(this));
     setModel(model_);
     setItemDelegate(new ActiveCellDelegate(this));
 
@@ -190,6 +332,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new ResultTable
     top->setSectionsMovable(true);
     top->setHighlightSections(false);
     top->setStretchLastSection(false);
+    top->setSectionsClickable(true);
+    // Titles wrap again when a column's width or a title changes.
+    connect(top, &QHeaderView::sectionResized, this, [this] { layoutTitles(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { layoutTitles(); });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this, [this] { layoutTitles(); });
 
     // The fixed column: an empty row header of its own width. Rows all have
     // one height, so a very long result costs nothing to lay out.
@@ -301,6 +448,166 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     // The bold active cell moves: repaint both.
     viewport()->update(visualRect(previous));
     viewport()->update(visualRect(current));
+}
+
+// --- titles on several lines --------------------------------------------------------
+
+void DataGrid::setWrapTitles(bool wrap)
+{
+    wrapTitles_ = wrap;
+    auto* header = static_cast<TitleHeader*>(horizontalHeader());
+    header->wrap = wrap;
+    // Wrapped lines are never cut short with an ellipsis.
+    header->setTextElideMode(wrap ? Qt::ElideNone : Qt::ElideRight);
+    layoutTitles();
+}
+
+QStringList DataGrid::titleLines(int gridColumn) const
+{
+    const int field = fieldAt(gridColumn);
+    return field < 0 ? QStringList() : static_cast<const TitleHeader*>(horizontalHeader())->lines(field);
+}
+
+void DataGrid::layoutTitles()
+{
+    auto* header = static_cast<TitleHeader*>(horizontalHeader());
+    qsizetype lines = 1;
+    if (wrapTitles_)
+        for (int field = 0; field < model_->columnCount(); ++field)
+            lines = std::max(lines, header->lines(field).size());
+    const int height = HeaderHeight + int(lines - 1) * header->fontMetrics().lineSpacing();
+    if (header->height() != height) {
+        header->setFixedHeight(height);
+        updateGeometries();
+        viewport()->update();
+    }
+    header->viewport()->update();
+}
+
+// --- rows, rectangles and columns ----------------------------------------------------
+
+void DataGrid::setRowsRectanglesAndColumns(bool on)
+{
+    rowsRectanglesAndColumns = on;
+    if (on) {
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+}
+
+std::vector<bool> DataGrid::wholeRowsSelected() const
+{
+    const int rows = model_->rowCount();
+    const int columns = model_->columnCount();
+    std::vector<bool> whole(std::size_t(rows), false);
+    std::vector<bool> partly(std::size_t(rows), false);
+    if (columns == 0)
+        return whole;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        const bool across = range.left() == 0 && range.right() == columns - 1;
+        for (int row = std::max(0, range.top()); row <= range.bottom() && row < rows; ++row)
+            (across ? whole : partly)[std::size_t(row)] = true;
+    }
+    // Ranges that each cover a part of a row may cover it all together.
+    for (int row = 0; row < rows; ++row)
+        if (partly[std::size_t(row)] && !whole[std::size_t(row)])
+            whole[std::size_t(row)] = selectionModel()->isRowSelected(row, QModelIndex());
+    return whole;
+}
+
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    QItemSelectionModel::SelectionFlags command = QTableView::selectionCommand(index, event);
+    if (!rowsRectanglesAndColumns || !event)
+        return command;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        // Asked only after a press that selected nothing (it fell on a
+        // selected cell): a plain click selects the row alone, a drag keeps
+        // its rectangle.
+        const Qt::KeyboardModifiers keys = static_cast<const QMouseEvent*>(event)->modifiers();
+        if (draggedOut || !index.isValid() || (keys & (Qt::ControlModifier | Qt::ShiftModifier)))
+            return command;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        // A click or a key: whole rows.
+        return command == QItemSelectionModel::NoUpdate ? command : command | QItemSelectionModel::Rows;
+    case QEvent::MouseMove:
+        // Within the cell pressed: still a click. Out of it: a rectangle,
+        // in place of what the press selected (added to the rest with Ctrl).
+        if (!draggedOut || command == QItemSelectionModel::NoUpdate)
+            return QItemSelectionModel::NoUpdate;
+        if (!(static_cast<const QMouseEvent*>(event)->modifiers() & Qt::ControlModifier))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current;
+        return command;
+    default:
+        return command;
+    }
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event)
+{
+    pressedCell = indexAt(event->position().toPoint());
+    draggedOut = false;
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::LeftButton) && pressedCell.isValid()
+        && indexAt(event->position().toPoint()) != QModelIndex(pressedCell))
+        draggedOut = true;
+    QTableView::mouseMoveEvent(event);
+}
+
+// --- the find dialog -----------------------------------------------------------------
+
+void DataGrid::setFindDialog(bool on)
+{
+    findDialog = on;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (findDialog && event->matches(QKeySequence::Find)) {
+        velmora::runGuarded([this] { openFindDialog(); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::openFindDialog()
+{
+    GridFindDialog dialog(*this);
+    velmora::prompts().exec(dialog);
+}
+
+std::optional<CellPlace> DataGrid::findNext(const FindRequest& request)
+{
+    lastFind = request;
+    const int rows = model_->rowCount();
+    const int columns = model_->columnCount();
+    if (request.text.isEmpty() || rows == 0 || columns == 0)
+        return std::nullopt;
+    std::vector<int> fields(static_cast<std::size_t>(columns));
+    for (int place = 0; place < columns; ++place)
+        fields[std::size_t(place)] = horizontalHeader()->logicalIndex(place);
+    const QModelIndex current = currentIndex();
+    const CellPlace from = current.isValid() ? CellPlace{current.row(), horizontalHeader()->visualIndex(current.column())}
+                                            : CellPlace{-1, -1};
+    const auto matches = model_->cellMatcher(request.text, request.matchCase, request.wholeCell);
+    const std::optional<CellPlace> hit = findCell(
+        rows, columns, from, request, [&](int row, int place) { return matches(row, fields[std::size_t(place)]); });
+    if (hit) {
+        const QModelIndex at = model_->index(hit->row, fields[std::size_t(hit->column)]);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        scrollTo(at);
+    }
+    return hit;
 }
 
 } // namespace velmora::widgets

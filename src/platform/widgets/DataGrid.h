@@ -11,13 +11,21 @@
 // floating-point values show three decimals unless their column's display
 // format says otherwise ("0.0": one; "0.###": up to three, trailing zeros
 // dropped).
+//
+// A window may switch on three extras: titles that wrap onto further lines,
+// the find dialog (Ctrl+F), and selections of rows, rectangles and columns
+// (a click on a cell selects its row, a drag across cells a rectangle, a
+// click on a column title the column).
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QLocale>
 #include <QTableView>
 
+#include "platform/widgets/GridRules.h"
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora::data {
@@ -25,6 +33,17 @@ class ResultSet;
 }
 
 namespace velmora::widgets {
+
+// A floating-point value as the grid writes it: `decimals` places, those
+// beyond `minDecimals` only when not zero (the point goes with the last of
+// them), no group separators, in the locale's notation; no minus sign
+// before a text of zeros only.
+QString gridNumberText(double value, int decimals, int minDecimals, const QLocale& locale);
+// The same text written as ASCII into `out` (48 bytes at least) with `point`
+// as the decimal point, without going through the locale: its length, or -1
+// when only gridNumberText gives the text exactly (not finite, too large,
+// too near a rounding tie, or rounding to zero from below).
+int gridNumberAscii(double value, int decimals, int minDecimals, char point, char* out);
 
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -45,6 +64,10 @@ public:
 
     // The text a cell shows.
     QString cellText(int row, int field) const;
+    // Whether a cell's shown text holds a sought text (textMatches), made for
+    // walking many cells: numbers are matched without making texts.
+    std::function<bool(int row, int field)> cellMatcher(const QString& sought, bool matchCase,
+                                                        bool wholeCell) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,6 +80,9 @@ public:
 
 private:
     void readFormats();
+    // A floating-point cell's text as ASCII (gridNumberAscii): its length,
+    // 0 for an empty cell, -1 when the cell is not a number or needs cellText.
+    int floatCellAscii(int row, int field, char* out) const;
 
     const velmora::data::ResultSet* source = nullptr;
     std::vector<bool> bands;
@@ -64,6 +90,7 @@ private:
     std::vector<int> minDecimals;  // and at least (trailing zeros beyond go)
     QColor bandEven, bandOdd;
     QLocale locale;
+    char asciiPoint = 0;  // the locale's decimal point when numbers can be written as ASCII
 };
 
 class DataGrid : public QTableView {
@@ -98,15 +125,60 @@ public:
     static constexpr int HeaderHeight = 20;
     static constexpr int DefaultColumnWidth = 115;
 
+    // --- titles on several lines ---
+    // A title wider than its column wraps (wrapTitle) and the header grows to
+    // the tallest title, one line's height more per further line; resizing a
+    // column wraps again.
+    void setWrapTitles(bool wrap);
+    bool wrapTitles() const { return wrapTitles_; }
+    // The lines the title of the grid column standing at this place shows.
+    QStringList titleLines(int gridColumn) const;
+
+    // --- rows, rectangles and columns ---
+    // A click on a cell selects its row (Ctrl adds it or takes it out, Shift
+    // extends the rows from the last one clicked), and so do the keys; a
+    // drag from one cell to another selects the rectangle between them
+    // instead; a click on a column title selects the column (Ctrl adds it).
+    void setRowsRectanglesAndColumns(bool on);
+    // The rows whose every cell is selected, by row: a rectangle or a
+    // column selects no row unless it covers whole rows.
+    std::vector<bool> wholeRowsSelected() const;
+
+    // --- the find dialog ---
+    // Ctrl+F opens it while the grid has focus.
+    void setFindDialog(bool on);
+    // Shows the find dialog through the prompt service.
+    void openFindDialog();
+    // The next cell from the active one whose shown text holds the request's
+    // text (findCell over the columns in their places on screen); it becomes
+    // the active cell, the selection unchanged, and is scrolled into view.
+    // No value: no such cell, the active cell stays.
+    std::optional<CellPlace> findNext(const FindRequest& request);
+    // What the last find asked for; the next dialog starts from it.
+    FindRequest lastFind;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int gridColumnOf(const QModelIndex& index) const;
     int fieldAt(int gridColumn) const;
+    void layoutTitles();
 
     ResultTableModel* model_;
     bool quiet = false;
+    bool wrapTitles_ = false;
+    bool rowsRectanglesAndColumns = false;
+    bool findDialog = false;
+    // The cell a press of the left button fell on, and whether the mouse has
+    // left it since (a drag across cells).
+    QPersistentModelIndex pressedCell;
+    bool draggedOut = false;
 };
 
 } // namespace velmora::widgets
