@@ -151,6 +151,9 @@ void TFSumChartView::buildLayout()
     DBGridEh2 = new velmora::widgets::DataGrid;
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->resultModel()->dateTimeText = [](const QDateTime& t) { return velmora::dateTimeText(t); };
+    DBGridEh2->resultModel()->stampText = [](std::int64_t stamp) {
+        return velmora::stampText(stamp, velmora::longTimeFormat());
+    };
     // Rows selected by clicks and keys; rectangles and columns select no row.
     DBGridEh2->setRowsRectanglesAndColumns(true);
     DBGridEh2->setFindDialog(true);

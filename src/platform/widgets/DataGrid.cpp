@@ -94,23 +94,24 @@ QString gridNumberText(double value, int decimals, int minDecimals, const QLocal
 int gridNumberAscii(double value, int decimals, int minDecimals, char point, char* out)
 {
     static constexpr double scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (decimals < 0 || decimals > 9 || !std::isfinite(value))
+    if (decimals < 0 || decimals > 9)
         return -1;
-    const double scaled = std::fabs(value * scale[decimals]);
-    if (!(scaled < 1e15))
+    const bool negative = std::signbit(value);
+    const double scaled = std::fabs(value) * scale[decimals];
+    if (!(scaled < 1e15))  // too large, or not finite
         return -1;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    unsigned long long n = static_cast<unsigned long long>(scaled);
+    const double fraction = scaled - double(n);
     // The product is off the exact one by half a unit in its last place at
     // most: only a fraction farther than that from one half rounds for sure.
     if (std::fabs(fraction - 0.5) <= scaled * 4e-16 + 1e-300)
         return -1;
-    unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
-    if (n == 0 && std::signbit(value))
+    n += fraction > 0.5 ? 1 : 0;
+    if (n == 0 && negative)
         return -1;
+    // The digits, last first, at least one before the point.
     char digits[24];
     int count = 0;
-    const bool negative = std::signbit(value);
     do {
         digits[count++] = char('0' + n % 10);
         n /= 10;
@@ -214,6 +215,8 @@ QString ResultTableModel::cellText(int row, int field) const
     case FieldType::Integer: return QString::number(c.integers[r]);
     case FieldType::Text: return c.texts[r];
     case FieldType::DateTime: {
+        if (stampText)
+            return stampText(c.stamps[r]);
         const QDateTime t = dateTimeFromStamp(c.stamps[r]);
         return dateTimeText ? dateTimeText(t) : t.toString(Qt::ISODate);
     }
@@ -221,47 +224,72 @@ QString ResultTableModel::cellText(int row, int field) const
     return {};
 }
 
-int ResultTableModel::floatCellAscii(int row, int field, char* out) const
+std::optional<int> ResultTableModel::findInColumn(int field, int first, int last, const QString& sought,
+                                                 bool matchCase, bool wholeCell) const
 {
-    if (!source || row < 0 || row >= source->rowCount() || field < 0 || field >= source->columnCount())
-        return -1;
+    const int rows = rowCount();
+    if (!source || sought.isEmpty() || field < 0 || field >= columnCount() || first < 0 || first >= rows || last < 0
+        || last >= rows)
+        return std::nullopt;
+    const int step = first <= last ? 1 : -1;
     const Column& c = source->columns[std::size_t(field)];
-    if (c.type != FieldType::Float || !asciiPoint)
-        return -1;
-    const std::size_t r = source->order[std::size_t(row)];
-    if (r >= c.size() || c.nulls[r])
-        return 0;
-    return gridNumberAscii(c.floats[r], decimals[std::size_t(field)], minDecimals[std::size_t(field)], asciiPoint,
-                           out);
-}
-
-std::function<bool(int row, int field)> ResultTableModel::cellMatcher(const QString& sought, bool matchCase,
-                                                                      bool wholeCell) const
-{
-    if (sought.isEmpty())
-        return [](int, int) { return false; };
-    // A number written as ASCII holds digits, a sign and a point only, so
-    // case plays no part there and a sought text beyond ASCII is never in it.
+    const auto slow = [&](int row) { return textMatches(cellText(row, field), sought, matchCase, wholeCell); };
+    if (c.type != FieldType::Float || !asciiPoint) {
+        for (int row = first;; row += step) {
+            if (slow(row))
+                return row;
+            if (row == last)
+                return std::nullopt;
+        }
+    }
+    // A number written as ASCII holds digits, a sign and the point only:
+    // case plays no part there, and a sought text of other characters is
+    // never in it (nor in a text of the long way, unless not finite).
+    // Nor is a sought text that no such number can hold: a sign after its
+    // start, two points, or more digits after its point than the column
+    // writes.
     std::string ascii;
-    bool asciiOnly = true;
+    bool numeric = true;
+    int points = 0, decimalsSought = 0;
     for (QChar ch : sought) {
-        if (ch.unicode() >= 128) {
-            asciiOnly = false;
+        const char16_t u = ch.unicode();
+        const bool digit = u >= u'0' && u <= u'9';
+        if (u >= 128 || !(digit || u == u'-' || u == char16_t(asciiPoint)) || (u == u'-' && !ascii.empty())) {
+            numeric = false;
             break;
         }
-        ascii.push_back(char(ch.unicode()));
+        points += u == char16_t(asciiPoint);
+        decimalsSought += points > 0 && digit;
+        ascii.push_back(char(u));
     }
-    return [this, sought, matchCase, wholeCell, ascii = std::move(ascii), asciiOnly](int row, int field) {
-        char text[48];
-        const int n = floatCellAscii(row, field, text);
-        if (n >= 0) {
-            if (!asciiOnly)
-                return false;
-            const std::string_view cell(text, std::size_t(n));
-            return wholeCell ? cell == ascii : cell.find(ascii) != std::string_view::npos;
+    if (points > 1 || decimalsSought > decimals[std::size_t(field)])
+        numeric = false;
+    const std::string_view needle(ascii);
+    const int places = decimals[std::size_t(field)];
+    const int least = minDecimals[std::size_t(field)];
+    // Read once: the texts written below could otherwise be any of these.
+    const std::uint32_t* order = source->order.data();
+    const double* floats = c.floats.data();
+    const std::vector<bool>& nulls = c.nulls;
+    const std::size_t stored = std::min(c.size(), c.floats.size());
+    for (int row = first;; row += step) {
+        const std::size_t r = order[row];
+        if (r < stored && !nulls[r]) {
+            const double value = floats[r];
+            if (numeric) {
+                char text[48];
+                const int n = gridNumberAscii(value, places, least, asciiPoint, text);
+                if (n < 0 ? slow(row)
+                          : wholeCell ? needle == std::string_view(text, std::size_t(n))
+                                      : std::string_view(text, std::size_t(n)).find(needle) != std::string_view::npos)
+                    return row;
+            } else if (!std::isfinite(value) && slow(row)) {
+                return row;
+            }
         }
-        return textMatches(cellText(row, field), sought, matchCase, wholeCell);
-    };
+        if (row == last)
+            return std::nullopt;
+    }
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const
@@ -599,9 +627,11 @@ std::optional<CellPlace> DataGrid::findNext(const FindRequest& request)
     const QModelIndex current = currentIndex();
     const CellPlace from = current.isValid() ? CellPlace{current.row(), horizontalHeader()->visualIndex(current.column())}
                                             : CellPlace{-1, -1};
-    const auto matches = model_->cellMatcher(request.text, request.matchCase, request.wholeCell);
-    const std::optional<CellPlace> hit = findCell(
-        rows, columns, from, request, [&](int row, int place) { return matches(row, fields[std::size_t(place)]); });
+    const std::optional<CellPlace> hit
+        = findCell(rows, columns, from, request, [&](int place, int first, int last) {
+              return model_->findInColumn(fields[std::size_t(place)], first, last, request.text, request.matchCase,
+                                          request.wholeCell);
+          });
     if (hit) {
         const QModelIndex at = model_->index(hit->row, fields[std::size_t(hit->column)]);
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);

@@ -24,6 +24,7 @@
 
 #include "platform/widgets/GridRules.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -57,6 +58,9 @@ public:
 
     // How a date-and-time value is written (default: ISO).
     std::function<QString(const QDateTime&)> dateTimeText;
+    // The same straight from the value's stamp (Stamp.h), saving the local
+    // date-and-time: used in its place when set, and must give its texts.
+    std::function<QString(std::int64_t stamp)> stampText;
     // Bands on a field column (0-based field index).
     void setShowBands(int field, bool show);
     bool showBands(int field) const;
@@ -64,10 +68,13 @@ public:
 
     // The text a cell shows.
     QString cellText(int row, int field) const;
-    // Whether a cell's shown text holds a sought text (textMatches), made for
-    // walking many cells: numbers are matched without making texts.
-    std::function<bool(int row, int field)> cellMatcher(const QString& sought, bool matchCase,
-                                                        bool wholeCell) const;
+    // The first row, from row `first` to row `last` (both included; first >
+    // last walks up), whose cell of this field shows a text holding `sought`
+    // (textMatches); no value: none, or rows outside the result. Numbers are
+    // matched without making texts, and a column is walked as fast as its
+    // cells can be read.
+    std::optional<int> findInColumn(int field, int first, int last, const QString& sought, bool matchCase,
+                                    bool wholeCell) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -80,9 +87,6 @@ public:
 
 private:
     void readFormats();
-    // A floating-point cell's text as ASCII (gridNumberAscii): its length,
-    // 0 for an empty cell, -1 when the cell is not a number or needs cellText.
-    int floatCellAscii(int row, int field, char* out) const;
 
     const velmora::data::ResultSet* source = nullptr;
     std::vector<bool> bands;

@@ -16,38 +16,35 @@ bool textMatches(QStringView cell, QStringView sought, bool matchCase, bool whol
 }
 
 std::optional<CellPlace> findCell(int rowCount, int columnCount, CellPlace from, const FindRequest& request,
-                                  const std::function<bool(int row, int column)>& hit)
+                                  const ColumnSearch& search)
 {
     if (rowCount <= 0 || columnCount <= 0 || request.column >= columnCount)
         return std::nullopt;
     const bool inside = from.row >= 0 && from.row < rowCount && from.column >= 0 && from.column < columnCount;
-    if (request.column >= 0) {
-        // One column: its cell in the row of `from` comes after `from` when
-        // it stands to the right of it (and before it when to the left).
-        const int c = request.column;
-        int row = 0;
-        if (request.forward)
-            row = !inside ? 0 : (c > from.column ? from.row : from.row + 1);
-        else
-            row = !inside ? rowCount - 1 : (c < from.column ? from.row : from.row - 1);
-        const int step = request.forward ? 1 : -1;
-        for (; row >= 0 && row < rowCount; row += step)
-            if (hit(row, c))
-                return CellPlace{row, c};
-        return std::nullopt;
+    const int firstColumn = request.column >= 0 ? request.column : 0;
+    const int lastColumn = request.column >= 0 ? request.column : columnCount - 1;
+    std::optional<CellPlace> best;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        // A column's cell in the row of `from` comes after `from` when it
+        // stands to the right of it (before it when to the left). Columns
+        // further right need a row nearer than the best so far to win.
+        if (request.forward) {
+            const int first = !inside ? 0 : (c > from.column ? from.row : from.row + 1);
+            const int last = best ? best->row - 1 : rowCount - 1;
+            if (first > last)
+                continue;
+            if (const std::optional<int> row = search(c, first, last))
+                best = CellPlace{*row, c};
+        } else {
+            const int first = !inside ? rowCount - 1 : (c < from.column ? from.row : from.row - 1);
+            const int last = best ? best->row : 0;
+            if (first < last)
+                continue;
+            if (const std::optional<int> row = search(c, first, last))
+                best = CellPlace{*row, c};
+        }
     }
-    const long long total = static_cast<long long>(rowCount) * columnCount;
-    const long long at = static_cast<long long>(from.row) * columnCount + from.column;
-    if (request.forward) {
-        for (long long i = inside ? at + 1 : 0; i < total; ++i)
-            if (hit(int(i / columnCount), int(i % columnCount)))
-                return CellPlace{int(i / columnCount), int(i % columnCount)};
-    } else {
-        for (long long i = inside ? at - 1 : total - 1; i >= 0; --i)
-            if (hit(int(i / columnCount), int(i % columnCount)))
-                return CellPlace{int(i / columnCount), int(i % columnCount)};
-    }
-    return std::nullopt;
+    return best;
 }
 
 namespace {

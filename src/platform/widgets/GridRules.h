@@ -34,15 +34,21 @@ struct CellPlace {
     bool operator==(const CellPlace&) const = default;
 };
 
+// The first row whose cell in `column` holds the sought text, walking from
+// row `first` to row `last`, both included (first > last walks up); no
+// value: none of them.
+using ColumnSearch = std::function<std::optional<int>(int column, int first, int last)>;
+
 // The next cell after `from` in reading order (along a row, then the next
-// row) or, with forward false, the one before it, for which `hit` holds; the
-// cell `from` itself is not tried. With request.column >= 0 only that column
-// is walked. The walk stops at the grid's first or last cell (it does not go
-// round). A `from` outside the grid starts before the first cell (forward)
-// or after the last one (backward). No value: no cell holds the text, or the
-// grid has no rows or columns.
+// row) or, with forward false, the one before it, that holds the text, each
+// column searched on its own by `search`; the cell `from` itself is not
+// tried. With request.column >= 0 only that column is searched. The walk
+// stops at the grid's first or last cell (it does not go round). A `from`
+// outside the grid starts before the first cell (forward) or after the last
+// one (backward). No value: no cell holds the text, or the grid has no rows
+// or columns.
 std::optional<CellPlace> findCell(int rowCount, int columnCount, CellPlace from, const FindRequest& request,
-                                  const std::function<bool(int row, int column)>& hit);
+                                  const ColumnSearch& search);
 
 // A title broken into the lines it takes in a column of this width
 // (pixels, in the metrics' font): words go whole where they fit, breaking at

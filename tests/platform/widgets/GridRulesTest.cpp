@@ -62,6 +62,15 @@ TEST(GridRules, FindWalksInReadingOrderWithoutGoingRound)
     const auto hit = [](int row, int column) {
         return (row == 0 && column == 1) || (row == 1 && column == 3) || (row == 2 && column <= 1);
     };
+    const auto search = [&](int column, int first, int last) -> std::optional<int> {
+        EXPECT_TRUE(first >= 0 && first < 3 && last >= 0 && last < 3) << first << " " << last;
+        for (int row = first;; row += first <= last ? 1 : -1) {
+            if (hit(row, column))
+                return row;
+            if (row == last)
+                return std::nullopt;
+        }
+    };
     const struct {
         CellPlace from;
         bool forward;
@@ -92,9 +101,9 @@ TEST(GridRules, FindWalksInReadingOrderWithoutGoingRound)
         r.text = QStringLiteral("x");
         r.forward = c.forward;
         r.column = c.column;
-        EXPECT_EQ(findCell(3, 4, c.from, r, hit), c.expected);
+        EXPECT_EQ(findCell(3, 4, c.from, r, search), c.expected);
     }
-    EXPECT_EQ(findCell(0, 4, {0, 0}, FindRequest{}, hit), std::nullopt);
+    EXPECT_EQ(findCell(0, 4, {0, 0}, FindRequest{}, search), std::nullopt);
 }
 
 TEST(GridRules, TitlesBreakAtBlanksAndSignsElseBetweenCharacters)
