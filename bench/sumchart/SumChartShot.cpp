@@ -3,8 +3,8 @@
 // stored login, as a confirmed login dialog does, opens the displacement
 // window and loads the last seven days (or `--days`); then, as asked, chooses
 // a mode and an axis mode, narrows the grid's columns, selects rows of the
-// grid, opens the print preview or the grid's find dialog (the text typed and
-// "다음 찾기" pressed once). It stays for some seconds, so that
+// grid, opens the print preview or the grid's find dialog (the text typed,
+// "위로" chosen and "다음 찾기" pressed once). It stays for some seconds, so that
 // `import -window root` can take the screen.
 //
 //   sumchart_shot --address 127.0.0.32 [--cumulative] [--axes 0|1|2]
@@ -129,7 +129,9 @@ int main(int argc, char** argv)
                 if (auto* d = qobject_cast<velmora::widgets::GridFindDialog*>(QApplication::activeModalWidget()))
                     d->FindButton->click();
             });
+            // Upwards: the last row is the active one after the load.
             w->DBGridEh2->lastFind.text = text;
+            w->DBGridEh2->lastFind.forward = false;
             w->DBGridEh2->setFocus();
             w->DBGridEh2->openFindDialog();
         });

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -505,8 +506,15 @@ void DataGrid::layoutTitles()
             lines = std::max(lines, header->lines(field).size());
     const int height = HeaderHeight + int(lines - 1) * header->fontMetrics().lineSpacing();
     if (header->height() != height) {
+        // The active row, in view before the header grows, stays in view.
+        const QModelIndex current = currentIndex();
+        const QRect before = visualRect(current);
+        const bool shown = current.isValid() && before.top() >= 0 && before.bottom() < viewport()->height();
         header->setFixedHeight(height);
         updateGeometries();
+        QScrollBar* rows = verticalScrollBar();
+        while (shown && visualRect(current).bottom() >= viewport()->height() && rows->value() < rows->maximum())
+            rows->setValue(rows->value() + 1);
         viewport()->update();
     }
     header->viewport()->update();
