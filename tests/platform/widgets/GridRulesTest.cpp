@@ -292,3 +292,40 @@ TEST(GridFind, DialogFindsByCaseWholeCellAndDirection)
     QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(recorder().shown.size(), 5u);  // two dialogs, three "not found" messages
 }
+
+// A column of numbers is searched without making texts, yet finds what its
+// texts hold: a sought text no number can hold is ruled out, and cells the
+// fast writer leaves to the locale (a zero from below, NaN) are still read.
+TEST(GridFind, NumberColumnsFindWhatTheirTextsHold)
+{
+    ResultSet r;
+    Column values;
+    values.name = QStringLiteral("값");
+    values.type = FieldType::Float;
+    values.displayFormat = QStringLiteral("0.000");
+    values.floats = {1.5, 12.25, -0.5, std::nan(""), -0.0001, 0.0};
+    values.nulls = {false, false, false, false, false, true};
+    r.columns = {values};
+    r.order = {0, 1, 2, 3, 4, 5};
+    DataGrid grid;
+    grid.setResult(&r);
+    const auto* m = grid.resultModel();
+    ASSERT_EQ(m->cellText(4, 0), QStringLiteral("-0.000"));
+    const struct {
+        const char* sought;
+        bool whole;
+        int first, last;
+        std::optional<int> row;
+    } cases[] = {
+        {"1.5", false, 0, 5, 0},      {"1.5", true, 0, 5, std::nullopt},  // "1.500"
+        {".250", false, 0, 5, 1},     {"12.2500", false, 0, 5, std::nullopt},  // more decimals than written
+        {"5-", false, 0, 5, std::nullopt}, {"1..5", false, 0, 5, std::nullopt},
+        {"-0.5", false, 0, 5, 2},     {"-0.000", true, 0, 5, 4},  // the locale's zero from below
+        {"NAN", false, 0, 5, 3},      {"0.5", false, 5, 0, 2},    // walking up
+        {"1.5", false, 1, 5, std::nullopt}, {"1.5", false, 0, 6, std::nullopt},  // rows outside the result
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sought << " whole " << c.whole << " rows " << c.first << ".." << c.last);
+        EXPECT_EQ(m->findInColumn(0, c.first, c.last, QString::fromLatin1(c.sought), false, c.whole), c.row);
+    }
+}
