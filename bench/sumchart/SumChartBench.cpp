@@ -11,7 +11,11 @@
 //   the load of all five years;
 // - selecting every reading time of a week in mode X,Y, changing the axis
 //   mode after the year's load, and saving the year's table as .xls and
-//   .xlsx.
+//   .xlsx;
+// - the grid's find over the year's table for texts that are not there, in
+//   every column, forwards from the first cell and backwards from the last
+//   (digits that make every number be written and searched, numbers, a
+//   date and a word).
 //
 //   bench_sumchart --address 127.0.0.1 [--days 365] [--runs 3]
 //
@@ -43,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using velmora::test::median;
@@ -55,6 +60,15 @@ namespace {
 double mb(long long bytes)
 {
     return double(bytes) / 1e6;
+}
+
+// The processor time this thread has had, in ms: beside the time on the
+// clock, it shows what other work on the machine took from a run.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Presses "데이터 보기" and waits until the grid and the chart have painted.
@@ -201,6 +215,43 @@ int main(int argc, char** argv)
         }
         std::printf("excel %s of the year: %.0f ms (median of %d), %.1f MB\n", suffix, median(times), runs,
                     double(bytes) / 1e6);
+    }
+
+    // The find dialog's search over the year's table, every column, for
+    // texts that no cell holds: the whole table walked.
+    {
+        auto* grid = w->DBGridEh2;
+        const int columns = grid->resultModel()->columnCount();
+        const struct {
+            const char* what;
+            QString text;
+            bool forward;
+            int fromRow;
+        } asks[] = {
+            {"digits every number is written for", QStringLiteral("456789"), true, 0},
+            {"a number", QStringLiteral("98765.4321"), true, 0},
+            {"a number, backwards", QStringLiteral("-98765.4"), false, rows - 1},
+            {"a date", QStringLiteral("1999-"), true, 0},
+            {"a word, case ignored", QStringLiteral("없는값x"), true, 0},
+        };
+        for (const auto& a : asks) {
+            velmora::widgets::FindRequest request;
+            request.text = a.text;
+            request.forward = a.forward;
+            std::vector<double> times, cpu;
+            bool found = false;
+            for (int r = 0; r < runs; ++r) {
+                grid->selectionModel()->setCurrentIndex(
+                    grid->resultModel()->index(a.fromRow, a.forward ? 0 : columns - 1), QItemSelectionModel::NoUpdate);
+                const double cpuBefore = threadCpuMs();
+                times.push_back(timeMs([&] { found = found || grid->findNext(request).has_value(); }));
+                cpu.push_back(threadCpuMs() - cpuBefore);
+            }
+            std::printf("find %s not there (\"%s\") in %d rows x %d columns: %.0f ms, %.0f ms of processor time "
+                        "(medians of %d)%s\n",
+                        a.what, qPrintable(a.text), rows, columns, median(times), median(cpu), runs,
+                        found ? ", FOUND" : "");
+        }
     }
 
     // A week in mode X,Y: every reading time selected at once (Ctrl+A) and

@@ -1,13 +1,15 @@
 // The client as a user sees it with the displacement window, for pictures
 // under Xvfb: the main window connects to a running sample server with the
 // stored login, as a confirmed login dialog does, opens the displacement
-// window and loads the last seven days; then, as asked, chooses a mode and an
-// axis mode, selects rows of the grid and opens the print preview. It stays
-// for some seconds, so that `import -window root` can take the screen.
+// window and loads the last seven days (or `--days`); then, as asked, chooses
+// a mode and an axis mode, narrows the grid's columns, selects rows of the
+// grid, opens the print preview or the grid's find dialog (the text typed,
+// "위로" chosen and "다음 찾기" pressed once). It stays for some seconds, so that
+// `import -window root` can take the screen.
 //
 //   sumchart_shot --address 127.0.0.32 [--cumulative] [--axes 0|1|2]
 //                 [--select N] [--preview] [--base | --base-first] [--range R]
-//                 [--seconds 8]
+//                 [--days 7] [--column-width W] [--find TEXT] [--seconds 8]
 //
 // Messages go to the log; the print preview is the real dialog.
 
@@ -28,8 +30,11 @@
 #include <QTimer>
 
 #include "platform/widgets/DataGrid.h"
+#include "platform/widgets/GridFindDialog.h"
 #include "platform/widgets/SpinEdit.h"
 #include "platform/core/Fonts.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -57,6 +62,9 @@ int main(int argc, char** argv)
     p.addOption({"base", "pick the first reading time of the period as the base date"});
     p.addOption({"base-first", "pick the first reading time of all as the base date"});
     p.addOption({"range", "displacement axes from -R to R, as typed into their spin edits", "R"});
+    p.addOption({"days", "days of the period, ending today", "days", "7"});
+    p.addOption({"column-width", "width of the grid's sensor columns, as dragged", "pixels"});
+    p.addOption({"find", "open the grid's find dialog and search for this text", "text"});
     p.process(app);
     velmora::installPrompts(std::make_unique<LoggingPrompts>());
 
@@ -78,6 +86,8 @@ int main(int argc, char** argv)
         w->ComboBox1->setCurrentIndex(at);
         emit w->ComboBox1->activated(at);
     }
+    if (p.isSet("days"))
+        w->DateTimePicker1->setDate(w->DateTimePicker2->date().addDays(1 - p.value("days").toInt()));
     if (p.isSet("cumulative"))
         w->RzRadioButton7->click();
     else
@@ -107,8 +117,27 @@ int main(int argc, char** argv)
             selection->setCurrentIndex(at, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
+    if (p.isSet("column-width")) {
+        QHeaderView* header = w->DBGridEh2->horizontalHeader();
+        for (int field = 1; field < w->DBGridEh2->resultModel()->columnCount(); ++field)
+            header->resizeSection(field, p.value("column-width").toInt());
+    }
     if (p.isSet("preview"))
         QTimer::singleShot(1000, w, [w] { w->Button5->click(); });
+    if (p.isSet("find")) {
+        const QString text = p.value("find");
+        QTimer::singleShot(1000, w, [w, text] {
+            QTimer::singleShot(500, w, [] {
+                if (auto* d = qobject_cast<velmora::widgets::GridFindDialog*>(QApplication::activeModalWidget()))
+                    d->FindButton->click();
+            });
+            // Upwards: the last row is the active one after the load.
+            w->DBGridEh2->lastFind.text = text;
+            w->DBGridEh2->lastFind.forward = false;
+            w->DBGridEh2->setFocus();
+            w->DBGridEh2->openFindDialog();
+        });
+    }
     QTimer::singleShot(p.value("seconds").toInt() * 1000, &app, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();

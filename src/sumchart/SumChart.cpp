@@ -151,14 +151,19 @@ void TFSumChartView::buildLayout()
     DBGridEh2 = new velmora::widgets::DataGrid;
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->resultModel()->dateTimeText = [](const QDateTime& t) { return velmora::dateTimeText(t); };
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGridEh2->resultModel()->stampText = [](std::int64_t stamp) {
+        return velmora::stampText(stamp, velmora::longTimeFormat());
+    };
+    // Rows selected by clicks and keys; rectangles and columns select no row.
+    DBGridEh2->setRowsRectanglesAndColumns(true);
+    DBGridEh2->setFindDialog(true);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(13);
     DBGridEh2->setFont(tahoma);
     tahoma.setBold(true);
     DBGridEh2->horizontalHeader()->setFont(tahoma);
     DBGridEh2->horizontalHeader()->setDefaultSectionSize(86);
+    DBGridEh2->setWrapTitles(true);
     DBGridEh2->verticalHeader()->setDefaultSectionSize(QFontMetrics(DBGridEh2->font()).height() + 6);
     DBGridEh2->resultModel()->setBandColors(Qt::white, velmora::toQColor(14811135));
     // The selection stays as visible when the grid has no focus.
@@ -672,12 +677,8 @@ void TFSumChartView::SetProfileVisible(int row, bool selected)
 
 std::vector<bool> TFSumChartView::selectedRows() const
 {
-    std::vector<bool> selected(std::size_t(DBGridEh2->resultModel()->rowCount()), false);
-    for (const QItemSelectionRange& range : DBGridEh2->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            if (row >= 0 && row < int(selected.size()))
-                selected[std::size_t(row)] = true;
-    return selected;
+    // Whole rows only: a rectangle or a column selects no reading time.
+    return DBGridEh2->wholeRowsSelected();
 }
 
 void TFSumChartView::setCurrentRow(int row)

@@ -20,26 +20,12 @@
 #include <unistd.h>
 
 using sumchart_test::HoleSite;
-using velmora::chart::ProfileSeries;
 using velmora::test::recorder;
 
 namespace {
 
 class SumChartControls : public sumchart_test::SumChartFixture {
 protected:
-    // A shown window with the four reading times of the start and end day.
-    TFSumChartView* openAndLoad()
-    {
-        area.resize(1300, 950);
-        area.show();
-        connect();
-        TFSumChartView* w = open();
-        load(w, HoleSite::StartDay, HoleSite::EndDay);
-        EXPECT_EQ(w->kbmMemTable1->rowCount(), 4);
-        recorder().clear();
-        return w;
-    }
-
     // A click on a row of the grid, with Ctrl to add it to the selection or
     // take it out; row -1 clicks below the last row.
     static void clickRow(TFSumChartView* w, int row, bool ctrl = false)
@@ -52,16 +38,6 @@ protected:
             at = grid->visualRect(index).center();
         }
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, at);
-    }
-
-    // The rows whose profile of this direction is drawn.
-    static std::vector<int> drawn(const std::vector<ProfileSeries*>& profiles)
-    {
-        std::vector<int> rows;
-        for (std::size_t r = 0; r < profiles.size(); ++r)
-            if (profiles[r]->active())
-                rows.push_back(int(r));
-        return rows;
     }
 
     static QStringList legend(TFSumChartView* w)

@@ -9,6 +9,7 @@
 #include "common/DateText.h"
 #include "common/IniFile.h"
 #include "platform/chart/Chart.h"
+#include "platform/chart/ChartModel.h"
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
@@ -57,6 +58,29 @@ protected:
         auto* w = new TFSumChartView(site, &area);
         w->create();
         return w;
+    }
+
+    // A shown window with the four reading times of the start and end day.
+    TFSumChartView* openAndLoad()
+    {
+        area.resize(1300, 950);
+        area.show();
+        connect();
+        TFSumChartView* w = open();
+        load(w, HoleSite::StartDay, HoleSite::EndDay);
+        EXPECT_EQ(w->kbmMemTable1->rowCount(), 4);
+        velmora::test::recorder().clear();
+        return w;
+    }
+
+    // The rows whose profile of this direction is drawn.
+    static std::vector<int> drawn(const std::vector<velmora::chart::ProfileSeries*>& profiles)
+    {
+        std::vector<int> rows;
+        for (std::size_t r = 0; r < profiles.size(); ++r)
+            if (profiles[r]->active())
+                rows.push_back(int(r));
+        return rows;
     }
 
     // The base date as stored in the ini file (null when the key is missing).

@@ -1,6 +1,7 @@
 #include "platform/core/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace velmora {
@@ -24,56 +25,113 @@ Significant significant(double magnitude)
     return s;
 }
 
-// A value rounded half away from zero at `decimals` places: the digits before
-// the separator (at least "0") and exactly `decimals` digits after it.
+// A finite value rounded half away from zero at `decimals` places (at most
+// 15) on its 15 significant digits, as ASCII: the digits before the point (at
+// least one) and exactly `decimals` after it.
 struct Rounded {
-    QString whole;
-    QString fraction;
+    char whole[328];  // up to 309 digits
+    int wholeLength = 0;
+    char fraction[16];
+    int fractionLength = 0;
     bool isZero() const
     {
-        return whole == QLatin1String("0") && fraction.count(QLatin1Char('0')) == fraction.size();
+        if (wholeLength != 1 || whole[0] != '0')
+            return false;
+        return std::all_of(fraction, fraction + fractionLength, [](char c) { return c == '0'; });
     }
 };
 
-Rounded rounded(double value, int decimals)
+void round(double value, int decimals, Rounded& r)
 {
-    const Significant s = significant(std::fabs(value));
-    int intDigits = s.exponent + 1;
+    // "d.dddddddddddddde±x": the 15 significant digits, the first at 10^exponent.
+    char sci[32];
+    const auto written = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    char digits[15];
+    digits[0] = sci[0];
+    std::copy(sci + 2, sci + 16, digits + 1);
+    int exponent = 0;
+    const char* e = sci + 17;
+    std::from_chars(e + (*e == '+' ? 1 : 0), written.ptr, exponent);
+
+    int intDigits = exponent + 1;
     const int keep = intDigits + decimals;  // digits kept from the first one
-    QString kept;
+    char kept[340];
+    int keptLength = 0;
     if (keep >= 0) {
-        kept = s.digits.left(keep);
-        while (kept.size() < keep)
-            kept += QLatin1Char('0');
-        if (keep < s.digits.size() && s.digits[keep] >= QLatin1Char('5')) {
-            qsizetype i = kept.size() - 1;
-            for (; i >= 0; --i) {
-                if (kept[i] != QLatin1Char('9')) {
-                    kept[i] = QChar(kept[i].unicode() + 1);
+        for (; keptLength < keep; ++keptLength)
+            kept[keptLength + 1] = keptLength < 15 ? digits[keptLength] : '0';
+        if (keep < 15 && digits[keep] >= '5') {
+            int i = keptLength;
+            for (; i >= 1; --i) {
+                if (kept[i] != '9') {
+                    ++kept[i];
                     break;
                 }
-                kept[i] = QLatin1Char('0');
+                kept[i] = '0';
             }
-            if (i < 0) {
-                kept.prepend(QLatin1Char('1'));
+            if (i < 1) {
+                kept[0] = '1';  // one more digit in front
                 ++intDigits;
+                ++keptLength;
             }
         }
     }
-    Rounded r;
+    // kept[1..] holds the digits, or kept[0..] when a carry added one.
+    const char* k = kept + (keptLength > keep ? 0 : 1);
+    r.wholeLength = 0;
+    r.fractionLength = 0;
     if (intDigits > 0) {
-        r.whole = kept.left(intDigits);
-        r.fraction = kept.mid(intDigits);
+        int i = 0;
+        while (i < intDigits - 1 && k[i] == '0')
+            ++i;
+        for (; i < intDigits; ++i)
+            r.whole[r.wholeLength++] = k[i];
+        for (int j = intDigits; j < keptLength; ++j)
+            r.fraction[r.fractionLength++] = k[j];
     } else {
-        r.fraction = (QString(-intDigits, QLatin1Char('0')) + kept).left(decimals);
+        r.whole[r.wholeLength++] = '0';
+        for (int j = 0; j < -intDigits && r.fractionLength < decimals; ++j)
+            r.fraction[r.fractionLength++] = '0';
+        for (int j = 0; j < keptLength && r.fractionLength < decimals; ++j)
+            r.fraction[r.fractionLength++] = k[j];
     }
-    while (r.whole.size() > 1 && r.whole.front() == QLatin1Char('0'))
-        r.whole.remove(0, 1);
-    if (r.whole.isEmpty())
-        r.whole = QStringLiteral("0");
-    while (r.fraction.size() < decimals)
-        r.fraction += QLatin1Char('0');
-    return r;
+    while (r.fractionLength < decimals)
+        r.fraction[r.fractionLength++] = '0';
+}
+
+// The same rounding without writing the 15 digits, for the many values far
+// enough from a rounding tie: |value| x 10^decimals is off the exact product
+// by less than 4e-16 of itself, and the 15 digits are off the value by half a
+// unit in their last place, at most 5e-15 of the scaled value. Whatever is
+// nearer one half than both together is left to round(); so are values too
+// large for a whole number of 15 digits. Returns whether it rounded.
+bool roundQuickly(double value, int decimals, Rounded& r)
+{
+    static constexpr double scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double scaled = std::fabs(value) * scale[decimals];
+    if (!(scaled < 1e15))
+        return false;
+    auto n = static_cast<unsigned long long>(scaled);
+    const double fraction = scaled - double(n);
+    if (std::fabs(fraction - 0.5) <= scaled * 6e-15 + 1e-300)
+        return false;
+    n += fraction > 0.5 ? 1 : 0;
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (count < decimals + 1)
+        digits[count++] = '0';
+    r.wholeLength = 0;
+    for (int i = count - 1; i >= decimals; --i)
+        r.whole[r.wholeLength++] = digits[i];
+    r.fractionLength = 0;
+    for (int i = decimals - 1; i >= 0; --i)
+        r.fraction[r.fractionLength++] = digits[i];
+    return true;
 }
 
 std::optional<QString> notFinite(double value)
@@ -85,17 +143,29 @@ std::optional<QString> notFinite(double value)
     return std::nullopt;
 }
 
-QString joined(double value, const Rounded& r, const QString& decimalPoint)
-{
-    QString out = r.whole;
-    if (!r.fraction.isEmpty())
-        out += decimalPoint + r.fraction;
-    if (value < 0 && !r.isZero())
-        out.prepend(QLatin1Char('-'));
-    return out;
-}
-
 } // namespace
+
+int formatNumberAscii(double value, const NumberStyle& style, char point, char* out)
+{
+    if (style.general || style.grouping || !std::isfinite(value))
+        return -1;
+    const int most = std::clamp(style.maxDecimals, 0, 15);
+    Rounded r;
+    if (!roundQuickly(value, most, r))
+        round(value, most, r);
+    const int least = std::clamp(style.minDecimals, 0, most);
+    while (r.fractionLength > least && r.fraction[r.fractionLength - 1] == '0')
+        --r.fractionLength;
+    int n = 0;
+    if (value < 0 && !r.isZero())
+        out[n++] = '-';
+    n = int(std::copy(r.whole, r.whole + r.wholeLength, out + n) - out);
+    if (r.fractionLength > 0) {
+        out[n++] = point;
+        n = int(std::copy(r.fraction, r.fraction + r.fractionLength, out + n) - out);
+    }
+    return n;
+}
 
 QString formatNumber(double value, const NumberStyle& style, const QString& decimalPoint,
                      const QString& groupSeparator)
@@ -104,15 +174,19 @@ QString formatNumber(double value, const NumberStyle& style, const QString& deci
         return formatGeneral(value, decimalPoint);
     if (auto special = notFinite(value))
         return *special;
-    const int most = std::max(style.maxDecimals, 0);
-    Rounded r = rounded(value, most);
-    const qsizetype least = std::clamp(style.minDecimals, 0, most);
-    while (r.fraction.size() > least && r.fraction.back() == QLatin1Char('0'))
-        r.fraction.chop(1);
-    QString out = joined(value, r, decimalPoint);
+    NumberStyle plain = style;
+    plain.grouping = false;
+    char ascii[400];
+    const int n = formatNumberAscii(value, plain, '.', ascii);
+    QString out = QString::fromLatin1(ascii, n);
+    if (decimalPoint != QLatin1String("."))
+        out.replace(QLatin1Char('.'), decimalPoint);
     if (style.grouping) {
         const qsizetype begin = out.startsWith(QLatin1Char('-')) ? 1 : 0;
-        for (qsizetype at = begin + r.whole.size() - 3; at > begin; at -= 3)
+        qsizetype point = out.indexOf(decimalPoint, begin);
+        if (point < 0)
+            point = out.size();
+        for (qsizetype at = point - 3; at > begin; at -= 3)
             out.insert(at, groupSeparator);
     }
     return out;

@@ -42,6 +42,12 @@ NumberStyle parseNumberFormat(const QString& format);
 QString formatNumber(double value, const NumberStyle& style, const QString& decimalPoint,
                      const QString& groupSeparator = QStringLiteral(","));
 
+// The text formatNumber gives for a style that is neither general nor
+// grouping, written as ASCII into `out` (400 bytes at least) with `point` as
+// the separator, without making a QString (for walking many cells): its
+// length; -1 for a general or grouping style or a value not finite.
+int formatNumberAscii(double value, const NumberStyle& style, char point, char* out);
+
 // Exactly `decimals` places ("0.0" for one): 24 gives "24.0", -0.04 "0.0".
 QString formatFixed(double value, int decimals, const QString& decimalPoint);
 

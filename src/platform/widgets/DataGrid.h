@@ -11,6 +11,11 @@
 // floating-point values show three decimals unless their column's display
 // format says otherwise ("0.0": one; "0.###": up to three, trailing zeros
 // dropped).
+//
+// A window may switch on three extras: titles that wrap onto further lines,
+// the find dialog (Ctrl+F), and selections of rows, rectangles and columns
+// (a click on a cell selects its row, a drag across cells a rectangle, a
+// click on a column title the column).
 
 #include "platform/core/NumberText.h"
 
@@ -19,7 +24,11 @@
 #include <QLocale>
 #include <QTableView>
 
+#include "platform/widgets/GridRules.h"
+
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora::data {
@@ -40,6 +49,9 @@ public:
 
     // How a date-and-time value is written (default: ISO).
     std::function<QString(const QDateTime&)> dateTimeText;
+    // The same straight from the value's stamp (Stamp.h), saving the local
+    // date-and-time: used in its place when set, and must give its texts.
+    std::function<QString(std::int64_t stamp)> stampText;
     // Bands on a field column (0-based field index).
     void setShowBands(int field, bool show);
     bool showBands(int field) const;
@@ -47,6 +59,13 @@ public:
 
     // The text a cell shows.
     QString cellText(int row, int field) const;
+    // The first row, from row `first` to row `last` (both included; first >
+    // last walks up), whose cell of this field shows a text holding `sought`
+    // (textMatches); no value: none, or rows outside the result. Numbers are
+    // matched without making texts, and a column is walked as fast as its
+    // cells can be read.
+    std::optional<int> findInColumn(int field, int first, int last, const QString& sought, bool matchCase,
+                                    bool wholeCell) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,6 +84,7 @@ private:
     std::vector<velmora::NumberStyle> styles;  // per field, from its display format
     QColor bandEven, bandOdd;
     QLocale locale;
+    char asciiPoint = 0;  // the locale's decimal point when numbers can be written as ASCII
 };
 
 class DataGrid : public QTableView {
@@ -99,15 +119,60 @@ public:
     static constexpr int HeaderHeight = 20;
     static constexpr int DefaultColumnWidth = 115;
 
+    // --- titles on several lines ---
+    // A title wider than its column wraps (wrapTitle) and the header grows to
+    // the tallest title, one line's height more per further line; resizing a
+    // column wraps again.
+    void setWrapTitles(bool wrap);
+    bool wrapTitles() const { return wrapTitles_; }
+    // The lines the title of the grid column standing at this place shows.
+    QStringList titleLines(int gridColumn) const;
+
+    // --- rows, rectangles and columns ---
+    // A click on a cell selects its row (Ctrl adds it or takes it out, Shift
+    // extends the rows from the last one clicked), and so do the keys; a
+    // drag from one cell to another selects the rectangle between them
+    // instead; a click on a column title selects the column (Ctrl adds it).
+    void setRowsRectanglesAndColumns(bool on);
+    // The rows whose every cell is selected, by row: a rectangle or a
+    // column selects no row unless it covers whole rows.
+    std::vector<bool> wholeRowsSelected() const;
+
+    // --- the find dialog ---
+    // Ctrl+F opens it while the grid has focus.
+    void setFindDialog(bool on);
+    // Shows the find dialog through the prompt service.
+    void openFindDialog();
+    // The next cell from the active one whose shown text holds the request's
+    // text (findCell over the columns in their places on screen); it becomes
+    // the active cell, the selection unchanged, and is scrolled into view.
+    // No value: no such cell, the active cell stays.
+    std::optional<CellPlace> findNext(const FindRequest& request);
+    // What the last find asked for; the next dialog starts from it.
+    FindRequest lastFind;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int gridColumnOf(const QModelIndex& index) const;
     int fieldAt(int gridColumn) const;
+    void layoutTitles();
 
     ResultTableModel* model_;
     bool quiet = false;
+    bool wrapTitles_ = false;
+    bool rowsRectanglesAndColumns = false;
+    bool findDialog = false;
+    // The cell a press of the left button fell on, and whether the mouse has
+    // left it since (a drag across cells).
+    QPersistentModelIndex pressedCell;
+    bool draggedOut = false;
 };
 
 } // namespace velmora::widgets

@@ -111,3 +111,25 @@ TEST(NumberText, DecimalsAndGroupingOfAFormat)
         }
     }
 }
+
+// The grid's search walks numbers as ASCII: the same digits, any separator,
+// nothing for what has no plain text.
+TEST(NumberText, AsciiTextsAreTheSameDigits)
+{
+    char out[400];
+    for (const auto& c : velmora::test::numberTextCases) {
+        const NumberStyle style = parseNumberFormat(QString::fromLatin1(c.format));
+        const int n = formatNumberAscii(c.value, style, ',', out);
+        EXPECT_EQ(QString::fromLatin1(out, n), formatNumber(c.value, style, ",")) << c.value << " at " << c.format;
+    }
+    const NumberStyle three = parseNumberFormat("0.000");
+    const double largest = std::numeric_limits<double>::max();
+    const int n = formatNumberAscii(largest, three, '.', out);
+    ASSERT_EQ(n, 309 + 4);
+    EXPECT_EQ(std::string(out, 4), "1797");
+    EXPECT_EQ(std::string(out + 309, 4), ".000");
+    EXPECT_EQ(formatNumberAscii(std::numeric_limits<double>::quiet_NaN(), three, '.', out), -1);
+    EXPECT_EQ(formatNumberAscii(-std::numeric_limits<double>::infinity(), three, '.', out), -1);
+    EXPECT_EQ(formatNumberAscii(1.5, parseNumberFormat(""), '.', out), -1);
+    EXPECT_EQ(formatNumberAscii(1234.5, parseNumberFormat("#,##0.00"), '.', out), -1);
+}
