@@ -21,9 +21,7 @@
 // earlier file of that name as it was and no partial file behind. A target the
 // user may not write (a read-only file) is refused and left alone; a symbolic
 // link is saved through to its target; the saved file keeps the old one's
-// mode. (.xlsx rows pass through temporary files in the same folder, so the
-// folder needs room for the uncompressed sheet data besides the finished file
-// while it is written.)
+// mode. An .xlsx file is built on every core the process may use.
 //
 // Limits of the Excel formats: texts are cut at 32767 characters (a cell holds
 // no more); NaN and infinity are left empty; an .xls sheet holds at most 256

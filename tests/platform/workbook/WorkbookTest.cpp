@@ -330,7 +330,7 @@ private:
 
 TEST_F(WorkbookFiles, AFailedSaveLeavesTheEarlierFileAndNoPartialFile)
 {
-    const std::vector<std::pair<const char*, int>> cases{{"keep.xlsx", 2}, {"keep.xls", 2}, {"keep.html", 1}, {"keep.rtf", 2}};
+    const std::vector<std::pair<const char*, int>> cases{{"keep.xlsx", 1}, {"keep.xls", 2}, {"keep.html", 1}, {"keep.rtf", 2}};
     for (const auto& [name, visit] : cases) {
         SCOPED_TRACE(name);
         const QString file = path(QString::fromLatin1(name));
@@ -522,10 +522,7 @@ TEST_F(WorkbookFiles, AFullDiskFailsTheSaveCleanly)
             message = e.message();
         }
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        // libxlsxwriter's own temporary files hide the system's message.
-        const QString expected = QString::fromLatin1(name).endsWith(QLatin1String("xlsx")) ? QStringLiteral("disk full")
-                                                                                        : QStringLiteral("File too large");
-        EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("File too large"))) << message.toStdString();
         QFile kept(file);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
@@ -598,18 +595,4 @@ TEST_F(WorkbookFiles, AnXlsSheetThatChangesWhileSavedFailsInsteadOfPointingAstra
         EXPECT_TRUE(e.message().contains(QStringLiteral("changed"))) << e.what();
     }
     EXPECT_EQ(leftovers(), QStringList{});
-}
-
-TEST(WorkbookSheets, RowTagsAreCountedOnceHoweverThePartIsCut)
-{
-    using velmora::workbook::detail::countRowTags;
-    const std::string part = "<?xml?><sheetData><row r=\"1\"><c/></row><row r=\"2\"/><rows/><row \n<row >";
-    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(5),
-                                    std::size_t(7), std::size_t(64), part.size()}) {
-        std::string carry;
-        std::uint64_t count = 0;
-        for (std::size_t at = 0; at < part.size(); at += piece)
-            count += countRowTags(part.data() + at, std::min(piece, part.size() - at), carry);
-        EXPECT_EQ(count, 4u) << "pieces of " << piece;
-    }
 }
