@@ -67,20 +67,28 @@ private:
 };
 
 // A worksheet part of an .xlsx file as it stands in the zip: deflated, with
-// the CRC and size of its XML, and the number formats its columns use (the
-// style indexes of its cells count on them).
+// the CRC and size of its XML, and its columns (their number formats fix the
+// style indexes its cells use; other formats read the part back by them).
 struct XlsxPart {
+    struct Column {
+        QString label;
+        CellKind kind;
+        QString format;
+    };
     std::string deflated;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;
-    std::vector<QString> numberFormats;
+    std::vector<Column> columns;
 };
 using XlsxParts = std::vector<std::shared_ptr<const XlsxPart>>;
 
 // `parts`, when given, holds one entry per sheet: a sheet with a part is
-// written from it, and the others leave theirs there.
+// written from it, and a sheet without one that `keep` marks gets its part
+// there.
 void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName,
-               XlsxParts* parts = nullptr);
+               XlsxParts* parts = nullptr, const std::vector<bool>* keep = nullptr);
+// The table a part holds (what writeXlsx wrote of it).
+std::shared_ptr<const TableSource> readXlsxPart(const XlsxPart& part, const QString& fileName);
 void writeXls(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
 void writeHtml(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
 void writeRtf(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);

@@ -24,6 +24,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <sched.h>
@@ -480,7 +481,8 @@ std::string workbookRelsPart(std::size_t sheets)
 
 } // namespace
 
-void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName, XlsxParts* parts)
+void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName, XlsxParts* parts,
+               const std::vector<bool>* keep)
 {
     Styles styles;
     // Plans of the sheets still to build (a kept part is written as it is).
@@ -498,9 +500,10 @@ void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
                                                                   : styles.indexOf(t->numberFormat(c)));
             }
         }
-        if (parts && i < parts->size() && (*parts)[i]) {
-            for (const QString& f : (*parts)[i]->numberFormats)
-                styles.indexOf(f);
+        if (parts && (*parts)[i]) {
+            for (const XlsxPart::Column& c : (*parts)[i]->columns)
+                if (c.kind == CellKind::Number)
+                    styles.indexOf(c.format);
             continue;
         }
         auto plan = std::make_unique<SheetPlan>();
@@ -676,15 +679,18 @@ void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
                 pieces.push_back(&c.deflated);
             }
             zip.add(name, 8, crc, size, pieces, fileName);
-            if (parts && i < parts->size()) {
+            if (parts && keep && (*keep)[i]) {
                 auto part = std::make_shared<XlsxPart>();
                 part->crc = crc;
                 part->size = size;
+                std::size_t packed = 0;
+                for (const Chunk& c : plan.chunks)
+                    packed += c.deflated.size();
+                part->deflated.reserve(packed);
                 for (const Chunk& c : plan.chunks)
                     part->deflated += c.deflated;
                 for (int c = 0; c < int(plan.kinds.size()); ++c)
-                    if (plan.kinds[std::size_t(c)] == CellKind::Number && !t.numberFormat(c).isEmpty())
-                        part->numberFormats.push_back(t.numberFormat(c));
+                    part->columns.push_back({t.label(c), plan.kinds[std::size_t(c)], t.numberFormat(c)});
                 (*parts)[i] = std::move(part);
             }
             for (Chunk& c : plan.chunks)
@@ -698,6 +704,126 @@ void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
     }
     zip.addStored("xl/styles.xml", stylesPart(styles), fileName);
     zip.finish(fileName);
+}
+
+// ---- reading a part back ----
+
+namespace {
+
+// Undoes appendEscaped.
+QString unescaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '&') {
+            static constexpr std::pair<std::string_view, char> entities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+            bool known = false;
+            for (const auto& [entity, plain] : entities) {
+                if (text.substr(i, entity.size()) == entity) {
+                    out += plain;
+                    i += entity.size() - 1;
+                    known = true;
+                    break;
+                }
+            }
+            if (!known)
+                out += ch;
+        } else if (ch == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+            unsigned code = 0;
+            const auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+            // Only the control characters are escaped so (other texts that
+            // look alike stay as they are, as in most writers).
+            if (error == std::errc() && end == text.data() + i + 6 && code < 0x20) {
+                out += char(code);
+                i += 6;
+            } else {
+                out += ch;
+            }
+        } else {
+            out += ch;
+        }
+    }
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+std::string_view between(std::string_view text, std::size_t& at, std::string_view open, std::string_view close)
+{
+    const std::size_t begin = text.find(open, at);
+    if (begin == std::string_view::npos)
+        return {};
+    const std::size_t end = text.find(close, begin + open.size());
+    if (end == std::string_view::npos)
+        return {};
+    at = end + close.size();
+    return text.substr(begin + open.size(), end - begin - open.size());
+}
+
+} // namespace
+
+std::shared_ptr<const TableSource> readXlsxPart(const XlsxPart& part, const QString& fileName)
+{
+    std::string xml(part.size, '\0');
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        throw std::bad_alloc();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.deflated.data()));
+    z.avail_in = uInt(part.deflated.size());
+    z.next_out = reinterpret_cast<Bytef*>(xml.data());
+    z.avail_out = uInt(xml.size());
+    const int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || z.avail_out != 0)
+        failSave(fileName, QStringLiteral("a kept sheet could not be read back"));
+
+    auto table = std::make_shared<MemoryTable>();
+    const int columns = int(part.columns.size());
+    for (const XlsxPart::Column& c : part.columns)
+        table->addColumn(c.label, c.kind, c.format);
+    const std::string_view text(xml);
+    std::size_t at = text.find("<sheetData>");
+    between(text, at, "<row r=\"1\">", "</row>");  // the header
+    while ((at = text.find("<row ", at)) != std::string_view::npos) {
+        const std::string_view row = between(text, at, "\">", "</row>");
+        int next = 0;
+        std::size_t p = 0;
+        auto fillTo = [&](int column) {
+            for (; next < column && next < columns; ++next)
+                table->appendNull(next);
+        };
+        while ((p = row.find("<c", p)) != std::string_view::npos) {
+            const std::size_t tagEnd = row.find('>', p);
+            const std::string_view tag = row.substr(p, tagEnd - p);
+            int column = next;
+            if (const std::size_t ref = tag.find(" r=\""); ref != std::string_view::npos) {
+                column = 0;
+                for (std::size_t k = ref + 4; k < tag.size() && tag[k] >= 'A' && tag[k] <= 'Z'; ++k)
+                    column = column * 26 + (tag[k] - 'A' + 1);
+                --column;
+            }
+            if (column < next || column >= columns)
+                failSave(fileName, QStringLiteral("a kept sheet could not be read back"));
+            fillTo(column);
+            std::size_t q = tagEnd;
+            if (tag.find("t=\"inlineStr\"") != std::string_view::npos) {
+                table->appendText(column, unescaped(between(row, q, "<t xml:space=\"preserve\">", "</t>")));
+            } else {
+                const std::string_view v = between(row, q, "<v>", "</v>");
+                double value = 0;
+                std::from_chars(v.data(), v.data() + v.size(), value);
+                if (part.columns[std::size_t(column)].kind == CellKind::DateTime)
+                    table->appendStamp(column, stampFromDaySerial(value));
+                else
+                    table->appendNumber(column, value);
+            }
+            next = column + 1;
+            p = q;
+        }
+        fillTo(columns);
+    }
+    return table;
 }
 
 } // namespace velmora::workbook::detail

@@ -12,11 +12,14 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -266,6 +269,77 @@ TEST_F(WorkbookFiles, AGrowingWorkbookSavesEverySheetAddedSoFar)
     for (const char* name : {"empty.xls", "empty.xlsx"}) {
         Workbook().save(path(QString::fromLatin1(name)));
         EXPECT_EQ(sheetNames(readBack(path(QString::fromLatin1(name)))), QStringList{QStringLiteral("Sheet1")}) << name;
+    }
+}
+
+// A table that counts the cells read from it (from any thread).
+class VisitCounting final : public TableSource {
+public:
+    explicit VisitCounting(MemoryTable table) : t_(std::move(table)) {}
+    int columnCount() const override { return t_.columnCount(); }
+    int rowCount() const override { return t_.rowCount(); }
+    QString label(int c) const override { return t_.label(c); }
+    CellKind kind(int c) const override { return t_.kind(c); }
+    QString numberFormat(int c) const override { return t_.numberFormat(c); }
+    bool isNull(int r, int c) const override
+    {
+        ++visits;
+        return t_.isNull(r, c);
+    }
+    double number(int r, int c) const override { return t_.number(r, c); }
+    std::int64_t stamp(int r, int c) const override { return t_.stamp(r, c); }
+    QString text(int r, int c) const override { return t_.text(r, c); }
+    mutable std::atomic<long> visits{0};
+
+private:
+    MemoryTable t_;
+};
+
+// The displacement window's workbook: each export saves the earlier sheets as
+// they were written, without reading their tables again, and the workbook
+// holds them after the window's table is gone, in every format.
+TEST_F(WorkbookFiles, AGrowingWorkbookWritesOnlyItsNewSheet)
+{
+    Workbook book;
+    std::vector<std::unique_ptr<VisitCounting>> tables;
+    for (int i = 0; i < 3; ++i) {
+        MemoryTable t = sampleTable();
+        t.appendStamp(0, stampOf("2024-03-07T06:30:00Z"));
+        t.appendNumber(1, 10.5 + i);
+        t.appendNumber(2, 0.1 + 0.2);
+        t.appendText(3, QStringLiteral("_x0041_ 그대로"));
+        tables.push_back(std::make_unique<VisitCounting>(std::move(t)));
+        addTableAndSave(book, path(QStringLiteral("grow.xlsx")), QStringLiteral("변위"), *tables.back());
+        EXPECT_EQ(tables.back()->visits.load(), 3 * 4) << i;
+        for (int earlier = 0; earlier < i; ++earlier)
+            EXPECT_EQ(tables[std::size_t(earlier)]->visits.load(), 3 * 4) << "sheet " << earlier << " read again";
+    }
+    // What the workbook holds is about the file's size, not the tables'.
+    EXPECT_LT(book.heldBytes(), std::size_t(QFileInfo(path(QStringLiteral("grow.xlsx"))).size()));
+    tables.clear();
+    book.save(path(QStringLiteral("grow.xls")));
+    book.save(path(QStringLiteral("again.xlsx")));
+    for (const char* name : {"grow.xlsx", "grow.xls", "again.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QJsonArray sheets = readBack(path(QString::fromLatin1(name)));
+        ASSERT_EQ(sheetNames(sheets), (QStringList{QStringLiteral("변위"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}));
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject s = sheets[i].toObject();
+            ASSERT_EQ(s[QStringLiteral("dataRows")].toInt(), 3);
+            EXPECT_EQ(strings(s[QStringLiteral("header")].toArray()),
+                      (QStringList{QStringLiteral("날짜"), QStringLiteral("경사계 A-B(X)"), QStringLiteral("하중"), QStringLiteral("비고")}));
+            EXPECT_EQ(cell(s, 0, 0)[0].toString(), QStringLiteral("2024-03-05T13:45:30"));
+            EXPECT_EQ(cell(s, 0, 0)[2].toString(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+            EXPECT_DOUBLE_EQ(cell(s, 0, 1)[0].toDouble(), 1.23456);
+            EXPECT_EQ(cell(s, 0, 1)[2].toString(), QStringLiteral("0.###"));
+            EXPECT_EQ(cell(s, 0, 2)[2].toString(), QStringLiteral("0.000"));
+            EXPECT_EQ(cell(s, 0, 3)[0].toString(), QStringLiteral("균열 <확인> & \"재측정\" {x}\\"));
+            EXPECT_EQ(cell(s, 1, 1)[1].toString(), QString());
+            EXPECT_EQ(cell(s, 2, 0)[0].toString(), QStringLiteral("2024-03-07T06:30:00"));
+            EXPECT_EQ(cell(s, 2, 1)[0].toDouble(), 10.5 + i);
+            EXPECT_EQ(cell(s, 2, 2)[0].toDouble(), 0.1 + 0.2);  // every bit of the double
+            EXPECT_EQ(cell(s, 2, 3)[0].toString(), QStringLiteral("_x0041_ 그대로"));
+        }
     }
 }
 
