@@ -221,11 +221,19 @@ TEST_F(WorkbookFiles, CellsRoundTripThroughExcelReaders)
 
 TEST_F(WorkbookFiles, LongTablesGoOnInFurtherSheetsEachWithItsHeader)
 {
-    for (const char* ext : {"xlsx", "xls"}) {
+    // "kept.xls": a growing workbook's sheets, kept as their .xlsx parts, read
+    // back for an .xls save.
+    for (const char* ext : {"xlsx", "xls", "kept.xls"}) {
         for (const int rows : {65535, 65536, 140000}) {
             SCOPED_TRACE(std::string(ext) + " " + std::to_string(rows));
             const QString file = path(QStringLiteral("rows%1.%2").arg(rows).arg(QString::fromLatin1(ext)));
-            saveTable(file, QStringLiteral("데이터"), CountingTable(rows));
+            if (std::string(ext) == "kept.xls") {
+                Workbook book;
+                addTableAndSave(book, path(QStringLiteral("first.xlsx")), QStringLiteral("데이터"), CountingTable(rows));
+                book.save(file);
+            } else {
+                saveTable(file, QStringLiteral("데이터"), CountingTable(rows));
+            }
             const QJsonArray sheets = readBack(file, QStringLiteral("0,-1"));
             const int expectedSheets = (rows + 65534) / 65535;
             ASSERT_EQ(sheets.size(), expectedSheets);
