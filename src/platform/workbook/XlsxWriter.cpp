@@ -617,6 +617,9 @@ void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
                     t.join();
         }
     };
+    // Constructed before the first worker starts: whatever fails from here
+    // on (starting a thread, a write) stops and joins those started.
+    Joiner joiner{workers, failed, mutex, done};
     if (!tasks.empty()) {
         for (int i = 0; i < threadCount; ++i)
             workers.emplace_back(work);
@@ -629,7 +632,6 @@ void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& f
     zip.addStored("xl/_rels/workbook.xml.rels", workbookRelsPart(sheets.size()), fileName);
 
     {
-        Joiner joiner{workers, failed, mutex, done};
         z_stream z{};
         if (deflateInit2(&z, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
