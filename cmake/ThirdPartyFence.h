@@ -2,7 +2,7 @@
 // rules in src/common, the site and the windows) by velmora_library, which
 // fences every library whose FLOOR is not platform, and into the program.
 //
-// ODBC, QCustomPlot, libxlsxwriter and libgsf belong each to one platform
+// ODBC, QCustomPlot and libgsf belong each to one platform
 // library (data, chart, workbook), which links it PRIVATE. Their headers all
 // sit in /usr/include, where any source could include them; so their key
 // names are poisoned here: including one of their headers, or naming one of
@@ -15,7 +15,5 @@
 #pragma GCC poison SQLAllocHandle SQLFreeHandle SQLHSTMT SQLHDBC SQLHENV SQLExecDirectW SQLFetch
 // QCustomPlot (platform/chart)
 #pragma GCC poison QCustomPlot QCPGraph QCPAxis QCPLayer
-// libxlsxwriter (platform/workbook)
-#pragma GCC poison lxw_workbook lxw_worksheet workbook_new worksheet_write_number
 // libgsf (platform/workbook)
 #pragma GCC poison GsfOutput GsfOutfile gsf_output_write gsf_init

@@ -11,7 +11,7 @@ packages=(
   # data access
   unixodbc unixodbc-dev tdsodbc freetds-bin freetds-dev libsqlite3-dev sqlite3
   # workbooks
-  libxlsxwriter-dev libgsf-1-dev zlib1g-dev
+  libgsf-1-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-pymssql python3-numpy python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The data search over one and five years of Area_A (all 70 sensor columns):
+# The data search over one month, one and five years of Area_A (all 70 sensor columns):
 # the window's time from "조회" to the painted grid, side by side with
 # python3-pymssql fetching the same statement from the same server, then the
 # export of that result to .xlsx and .xls.
@@ -16,7 +16,7 @@ large_sample "$build" "$data"
 address=$(bench_address)
 serve_sample "$build" "$data" "$address"
 
-for days in 365 1825; do
+for days in ${DAYS:-30 365 1825}; do
   echo "== Area_A, $days days ending today"
   out=$(QT_QPA_PLATFORM=offscreen "$build/bench/dataview/bench_datasearch" --address "$address" --days "$days")
   echo "$out" | grep -v '^sql:\|^period:'

@@ -254,6 +254,29 @@ int main(int argc, char** argv)
         }
     }
 
+    // The window's growing workbook: three exports of the year in a row, each
+    // a new sheet of the same file; the later ones write only their new sheet.
+    {
+        std::vector<std::vector<double>> times(3);
+        const QString file = settings.filePath(QStringLiteral("grow.xlsx"));
+        for (int r = 0; r < runs; ++r) {
+            w->Dataset2Excel1 = velmora::workbook::Workbook();
+            for (int k = 0; k < 3; ++k) {
+                prompts->saveAnswers.push_back(file);
+                times[std::size_t(k)].push_back(timeMs([&] { w->RzButton2->click(); }));
+            }
+        }
+        const qint64 bytes = QFileInfo(file).size();
+        QFile::remove(file);
+        const double first = median(times[0]);
+        const double third = median(times[2]);
+        std::printf("growing workbook .xlsx, exports 1, 2, 3: %.0f, %.0f, %.0f ms (medians of %d), third/first %.2f, "
+                    "%.1f MB, workbook holds %.1f MB\n",
+                    first, median(times[1]), third, runs, third / first, double(bytes) / 1e6,
+                    double(w->Dataset2Excel1.heldBytes()) / 1e6);
+        w->Dataset2Excel1 = velmora::workbook::Workbook();
+    }
+
     // A week in mode X,Y: every reading time selected at once (Ctrl+A) and
     // drawn, 2 profiles each.
     {

@@ -58,6 +58,11 @@ std::optional<QString> WidgetPrompts::saveFileName(QWidget* parent, const SaveFi
     dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    // A save follows, often a long one: the dialog leaves the screen and the
+    // window beneath is painted now, not when the save is over.
+    dialog.hide();
+    if (parent)
+        parent->window()->repaint();
     return dialog.selectedFiles().constFirst();
 }
 

@@ -52,7 +52,8 @@ public:
     virtual void error(const QString& text) = 0;
     // Shows a dialog modally and returns its result (QDialog::Accepted, Rejected...).
     virtual int exec(QDialog& dialog) = 0;
-    // A file save dialog; no value when the user cancels.
+    // A file save dialog; no value when the user cancels. When a name comes
+    // back the dialog is off the screen and the parent's window repainted.
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
     // A print preview of pages painted by the caller.
     virtual void printPreview(QWidget* parent, const QString& title, const PaintPages& paint) = 0;

@@ -33,8 +33,8 @@ int digitCount(std::uint64_t n)
     return digits;
 }
 
-// The length of formatNumber's text, without building it (the width pass
-// visits every cell of a sheet).
+} // namespace
+
 int numberWidth(double value, const NumberStyle& style)
 {
     const double magnitude = std::fabs(value);
@@ -71,6 +71,8 @@ int numberWidth(double value, const NumberStyle& style)
         ++width;
     return width;
 }
+
+namespace {
 
 bool isWide(char16_t c)
 {

@@ -125,6 +125,17 @@ void MemoryTable::appendNull(int column)
     c.nulls.push_back(true);
 }
 
+std::size_t MemoryTable::byteSize() const
+{
+    std::size_t bytes = 0;
+    for (const Column& c : columns_) {
+        bytes += c.numbers.size() * sizeof(double) + c.nulls.size() / 8 + c.texts.size() * sizeof(QString);
+        for (const QString& t : c.texts)
+            bytes += std::size_t(t.size()) * sizeof(QChar);
+    }
+    return bytes;
+}
+
 int MemoryTable::columnCount() const { return int(columns_.size()); }
 
 int MemoryTable::rowCount() const
@@ -218,6 +229,7 @@ int Workbook::addSheets(const QString& requestedSheetName, std::shared_ptr<const
         sheet.rowCount = std::min(maxRowsPerSheet, rows - first);
         first += sheet.rowCount;
         sheets_.push_back(std::move(sheet));
+        kept_.emplace_back();
         ++added;
     } while (first < rows);
     return added;
@@ -242,25 +254,99 @@ void Workbook::save(const QString& fileName) const
 void Workbook::save(const QString& fileName, FileFormat format) const
 {
     // A workbook file needs a sheet: an empty workbook saves one empty sheet.
-    std::vector<Sheet> blank;
-    if (sheets_.empty())
-        blank.push_back(Sheet{QStringLiteral("Sheet1"), std::make_shared<MemoryTable>(), 0, 0});
-    const std::vector<Sheet>& sheets = sheets_.empty() ? blank : sheets_;
+    std::vector<Sheet> sheets = sheets_;
+    if (sheets.empty())
+        sheets.push_back(Sheet{QStringLiteral("Sheet1"), std::make_shared<MemoryTable>(), 0, 0});
 
-    // A long table takes seconds: the hourglass shows meanwhile (when there is
-    // a screen to show it on; the command-line writer has none).
+    // A long table takes a while: the hourglass shows meanwhile (when there
+    // is a screen to show it on; the command-line writer has none).
     std::optional<velmora::WaitCursor> hourglass;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         hourglass.emplace();
 
     detail::TempFile out(fileName);
-    switch (format) {
-    case FileFormat::Xlsx: detail::writeXlsx(sheets, out, fileName); break;
-    case FileFormat::Xls: detail::writeXls(sheets, out, fileName); break;
-    case FileFormat::Html: detail::writeHtml(sheets, out, fileName); break;
-    case FileFormat::Rtf: detail::writeRtf(sheets, out, fileName); break;
+    if (format == FileFormat::Xlsx && !sheets_.empty()) {
+        detail::XlsxParts parts;
+        std::vector<bool> keep;
+        for (const Kept& k : kept_) {
+            parts.push_back(k.part);
+            keep.push_back(k.keep);
+        }
+        detail::writeXlsx(sheets, out, fileName, &parts, &keep);
+        for (std::size_t i = 0; i < kept_.size(); ++i)
+            kept_[i].part = parts[i];
+    } else if (format == FileFormat::Xlsx) {
+        detail::writeXlsx(sheets, out, fileName);
+    } else {
+        // Sheets kept as .xlsx parts only are read back for the other formats.
+        for (std::size_t i = 0; i < sheets_.size(); ++i) {
+            if (!sheets[i].table) {
+                sheets[i].table = detail::readXlsxPart(*kept_[i].part, fileName);
+                sheets[i].firstRow = 0;
+            }
+        }
+        switch (format) {
+        case FileFormat::Xlsx: break;
+        case FileFormat::Xls: detail::writeXls(sheets, out, fileName); break;
+        case FileFormat::Html: detail::writeHtml(sheets, out, fileName); break;
+        case FileFormat::Rtf: detail::writeRtf(sheets, out, fileName); break;
+        }
     }
     out.commit();
+}
+
+void Workbook::addTableAndSave(const QString& requestedSheetName, const TableSource& source, const QString& fileName)
+{
+    const std::size_t first = sheets_.size();
+    if (formatForFileName(fileName) != FileFormat::Xlsx) {
+        addTable(requestedSheetName, source);
+        for (std::size_t i = first; i < sheets_.size(); ++i)
+            kept_[i].keep = true;
+        save(fileName);
+        return;
+    }
+    // Written straight from the source; what the workbook keeps is the
+    // written part.
+    addTableView(requestedSheetName, source);
+    for (std::size_t i = first; i < sheets_.size(); ++i)
+        kept_[i].keep = true;
+    try {
+        save(fileName);
+    } catch (...) {
+        // The sheets stay for the next save: as a copy, since the source is
+        // the caller's.
+        const auto copy = std::make_shared<MemoryTable>(source);
+        for (std::size_t i = first; i < sheets_.size(); ++i)
+            sheets_[i].table = copy;
+        throw;
+    }
+    dropWrittenTables();
+}
+
+void Workbook::dropWrittenTables()
+{
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        if (kept_[i].keep && kept_[i].part) {
+            sheets_[i].table.reset();
+            sheets_[i].firstRow = 0;
+        }
+    }
+}
+
+std::size_t Workbook::heldBytes() const
+{
+    std::size_t bytes = 0;
+    std::vector<const TableSource*> counted;
+    for (std::size_t i = 0; i < sheets_.size(); ++i) {
+        if (kept_[i].part)
+            bytes += kept_[i].part->deflated.size();
+        const auto* copy = dynamic_cast<const MemoryTable*>(sheets_[i].table.get());
+        if (copy && std::find(counted.begin(), counted.end(), copy) == counted.end()) {
+            counted.push_back(copy);
+            bytes += copy->byteSize();
+        }
+    }
+    return bytes;
 }
 
 void saveTable(const QString& fileName, const QString& sheetName, const TableSource& source)
@@ -272,8 +358,7 @@ void saveTable(const QString& fileName, const QString& sheetName, const TableSou
 
 void addTableAndSave(Workbook& book, const QString& fileName, const QString& sheetName, const TableSource& source)
 {
-    book.addTable(sheetName, source);
-    book.save(fileName);
+    book.addTableAndSave(sheetName, source, fileName);
 }
 
 } // namespace velmora::workbook

@@ -21,9 +21,7 @@
 // earlier file of that name as it was and no partial file behind. A target the
 // user may not write (a read-only file) is refused and left alone; a symbolic
 // link is saved through to its target; the saved file keeps the old one's
-// mode. (.xlsx rows pass through temporary files in the same folder, so the
-// folder needs room for the uncompressed sheet data besides the finished file
-// while it is written.)
+// mode. An .xlsx file is built on every core the process may use.
 //
 // Limits of the Excel formats: texts are cut at 32767 characters (a cell holds
 // no more); NaN and infinity are left empty; an .xls sheet holds at most 256
@@ -42,6 +40,10 @@ class ResultSet;
 }
 
 namespace velmora::workbook {
+
+namespace detail {
+struct XlsxPart;
+}
 
 constexpr int maxRowsPerSheet = 65535;
 
@@ -96,6 +98,8 @@ public:
         std::vector<QString> texts;        // Text
         std::vector<bool> nulls;
     };
+    // The bytes its cells take.
+    std::size_t byteSize() const;
 
     MemoryTable() = default;
     explicit MemoryTable(const TableSource& source);
@@ -133,6 +137,8 @@ class Workbook {
 public:
     struct Sheet {
         QString name;
+        // Null once the sheet is kept as its written .xlsx part only (the
+        // growing workbook, below).
         std::shared_ptr<const TableSource> table;
         int firstRow = 0;  // rows [firstRow, firstRow + rowCount) of the table
         int rowCount = 0;
@@ -151,8 +157,19 @@ public:
     // until the workbook is saved for the last time or destroyed.
     int addTableView(const QString& requestedSheetName, const TableSource& source);
 
+    // Adds the table as addTable does and saves the workbook under the name.
+    // Saved as .xlsx, the new sheets are kept in their finished, compressed
+    // form instead of a copy of the table, and every later .xlsx save writes
+    // them as they are: a save costs only its new sheets' work, and the
+    // workbook grows by their compressed size (other formats read the kept
+    // sheets back). The sheets stay in the workbook when the save fails.
+    void addTableAndSave(const QString& requestedSheetName, const TableSource& source, const QString& fileName);
+
     const std::vector<Sheet>& sheets() const { return sheets_; }
     bool isEmpty() const { return sheets_.empty(); }
+    // The bytes the workbook holds for its sheets: the kept .xlsx parts and
+    // the copied tables' cells.
+    std::size_t heldBytes() const;
 
     // Saves every sheet in the format the name asks for (formatForFileName).
     void save(const QString& fileName) const;
@@ -162,16 +179,23 @@ private:
     int addSheets(const QString& requestedSheetName, std::shared_ptr<const TableSource> table);
     QString uniqueName(const QString& requested) const;
     bool nameTaken(const QString& name) const;
+    // Kept sheets whose part is written let go of their table.
+    void dropWrittenTables();
 
     std::vector<Sheet> sheets_;
+    // Per sheet: whether it keeps its .xlsx part once written, and the part.
+    struct Kept {
+        bool keep = false;
+        std::shared_ptr<const detail::XlsxPart> part;
+    };
+    mutable std::vector<Kept> kept_;
 };
 
 // A fresh workbook holding only this table, saved under the name.
 void saveTable(const QString& fileName, const QString& sheetName, const TableSource& source);
 
 // Adds the table to a workbook that keeps growing and saves the whole
-// workbook, every sheet added so far, under the name. The sheets stay in the
-// workbook when the save fails.
+// workbook, every sheet added so far, under the name (Workbook::addTableAndSave).
 void addTableAndSave(Workbook& book, const QString& fileName, const QString& sheetName,
                      const TableSource& source);
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ using velmora::parseNumberFormat;
 std::string formatNumber(double value, const NumberStyle& style);
 // "yyyy-MM-dd HH:mm:ss" of a stamp.
 std::string formatStamp(std::int64_t stamp);
+// The length of formatNumber's text, without building it (the width pass
+// visits every cell of a sheet).
+int numberWidth(double value, const NumberStyle& style);
 // Width in character cells: wide (Hangul, CJK) characters count two.
 int textWidth(const QString& text);
 
@@ -63,12 +67,29 @@ private:
     std::string buffer_;
 };
 
-// Counts the "<row " tags of a worksheet part read piece by piece; `carry`
-// (empty at the start) holds the last bytes of the pieces before, so that a
-// tag cut in two is counted once.
-std::uint64_t countRowTags(const char* data, std::size_t size, std::string& carry);
+// A worksheet part of an .xlsx file as it stands in the zip: deflated, with
+// the CRC and size of its XML, and its columns (their number formats fix the
+// style indexes its cells use; other formats read the part back by them).
+struct XlsxPart {
+    struct Column {
+        QString label;
+        CellKind kind;
+        QString format;
+    };
+    std::string deflated;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::vector<Column> columns;
+};
+using XlsxParts = std::vector<std::shared_ptr<const XlsxPart>>;
 
-void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
+// `parts`, when given, holds one entry per sheet: a sheet with a part is
+// written from it, and a sheet without one that `keep` marks gets its part
+// there.
+void writeXlsx(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName,
+               XlsxParts* parts = nullptr, const std::vector<bool>* keep = nullptr);
+// The table a part holds (what writeXlsx wrote of it).
+std::shared_ptr<const TableSource> readXlsxPart(const XlsxPart& part, const QString& fileName);
 void writeXls(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
 void writeHtml(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);
 void writeRtf(const std::vector<Sheet>& sheets, TempFile& out, const QString& fileName);

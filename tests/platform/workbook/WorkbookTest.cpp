@@ -13,11 +13,14 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -219,11 +222,19 @@ TEST_F(WorkbookFiles, CellsRoundTripThroughExcelReaders)
 
 TEST_F(WorkbookFiles, LongTablesGoOnInFurtherSheetsEachWithItsHeader)
 {
-    for (const char* ext : {"xlsx", "xls"}) {
+    // "kept.xls": a growing workbook's sheets, kept as their .xlsx parts, read
+    // back for an .xls save.
+    for (const char* ext : {"xlsx", "xls", "kept.xls"}) {
         for (const int rows : {65535, 65536, 140000}) {
             SCOPED_TRACE(std::string(ext) + " " + std::to_string(rows));
             const QString file = path(QStringLiteral("rows%1.%2").arg(rows).arg(QString::fromLatin1(ext)));
-            saveTable(file, QStringLiteral("데이터"), CountingTable(rows));
+            if (std::string(ext) == "kept.xls") {
+                Workbook book;
+                addTableAndSave(book, path(QStringLiteral("first.xlsx")), QStringLiteral("데이터"), CountingTable(rows));
+                book.save(file);
+            } else {
+                saveTable(file, QStringLiteral("데이터"), CountingTable(rows));
+            }
             const QJsonArray sheets = readBack(file, QStringLiteral("0,-1"));
             const int expectedSheets = (rows + 65534) / 65535;
             ASSERT_EQ(sheets.size(), expectedSheets);
@@ -267,6 +278,77 @@ TEST_F(WorkbookFiles, AGrowingWorkbookSavesEverySheetAddedSoFar)
     for (const char* name : {"empty.xls", "empty.xlsx"}) {
         Workbook().save(path(QString::fromLatin1(name)));
         EXPECT_EQ(sheetNames(readBack(path(QString::fromLatin1(name)))), QStringList{QStringLiteral("Sheet1")}) << name;
+    }
+}
+
+// A table that counts the cells read from it (from any thread).
+class VisitCounting final : public TableSource {
+public:
+    explicit VisitCounting(MemoryTable table) : t_(std::move(table)) {}
+    int columnCount() const override { return t_.columnCount(); }
+    int rowCount() const override { return t_.rowCount(); }
+    QString label(int c) const override { return t_.label(c); }
+    CellKind kind(int c) const override { return t_.kind(c); }
+    QString numberFormat(int c) const override { return t_.numberFormat(c); }
+    bool isNull(int r, int c) const override
+    {
+        ++visits;
+        return t_.isNull(r, c);
+    }
+    double number(int r, int c) const override { return t_.number(r, c); }
+    std::int64_t stamp(int r, int c) const override { return t_.stamp(r, c); }
+    QString text(int r, int c) const override { return t_.text(r, c); }
+    mutable std::atomic<long> visits{0};
+
+private:
+    MemoryTable t_;
+};
+
+// The displacement window's workbook: each export saves the earlier sheets as
+// they were written, without reading their tables again, and the workbook
+// holds them after the window's table is gone, in every format.
+TEST_F(WorkbookFiles, AGrowingWorkbookWritesOnlyItsNewSheet)
+{
+    Workbook book;
+    std::vector<std::unique_ptr<VisitCounting>> tables;
+    for (int i = 0; i < 3; ++i) {
+        MemoryTable t = sampleTable();
+        t.appendStamp(0, stampOf("2024-03-07T06:30:00Z"));
+        t.appendNumber(1, 10.5 + i);
+        t.appendNumber(2, 0.1 + 0.2);
+        t.appendText(3, QStringLiteral("_x0041_ 그대로"));
+        tables.push_back(std::make_unique<VisitCounting>(std::move(t)));
+        addTableAndSave(book, path(QStringLiteral("grow.xlsx")), QStringLiteral("변위"), *tables.back());
+        EXPECT_EQ(tables.back()->visits.load(), 3 * 4) << i;
+        for (int earlier = 0; earlier < i; ++earlier)
+            EXPECT_EQ(tables[std::size_t(earlier)]->visits.load(), 3 * 4) << "sheet " << earlier << " read again";
+    }
+    // What the workbook holds is about the file's size, not the tables'.
+    EXPECT_LT(book.heldBytes(), std::size_t(QFileInfo(path(QStringLiteral("grow.xlsx"))).size()));
+    tables.clear();
+    book.save(path(QStringLiteral("grow.xls")));
+    book.save(path(QStringLiteral("again.xlsx")));
+    for (const char* name : {"grow.xlsx", "grow.xls", "again.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QJsonArray sheets = readBack(path(QString::fromLatin1(name)));
+        ASSERT_EQ(sheetNames(sheets), (QStringList{QStringLiteral("변위"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}));
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject s = sheets[i].toObject();
+            ASSERT_EQ(s[QStringLiteral("dataRows")].toInt(), 3);
+            EXPECT_EQ(strings(s[QStringLiteral("header")].toArray()),
+                      (QStringList{QStringLiteral("날짜"), QStringLiteral("경사계 A-B(X)"), QStringLiteral("하중"), QStringLiteral("비고")}));
+            EXPECT_EQ(cell(s, 0, 0)[0].toString(), QStringLiteral("2024-03-05T13:45:30"));
+            EXPECT_EQ(cell(s, 0, 0)[2].toString(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+            EXPECT_DOUBLE_EQ(cell(s, 0, 1)[0].toDouble(), 1.23456);
+            EXPECT_EQ(cell(s, 0, 1)[2].toString(), QStringLiteral("0.###"));
+            EXPECT_EQ(cell(s, 0, 2)[2].toString(), QStringLiteral("0.000"));
+            EXPECT_EQ(cell(s, 0, 3)[0].toString(), QStringLiteral("균열 <확인> & \"재측정\" {x}\\"));
+            EXPECT_EQ(cell(s, 1, 1)[1].toString(), QString());
+            EXPECT_EQ(cell(s, 2, 0)[0].toString(), QStringLiteral("2024-03-07T06:30:00"));
+            EXPECT_EQ(cell(s, 2, 1)[0].toDouble(), 10.5 + i);
+            EXPECT_EQ(cell(s, 2, 2)[0].toDouble(), 0.1 + 0.2);  // every bit of the double
+            EXPECT_EQ(cell(s, 2, 3)[0].toString(), QStringLiteral("_x0041_ 그대로"));
+        }
     }
 }
 
@@ -361,7 +443,7 @@ private:
 
 TEST_F(WorkbookFiles, AFailedSaveLeavesTheEarlierFileAndNoPartialFile)
 {
-    const std::vector<std::pair<const char*, int>> cases{{"keep.xlsx", 2}, {"keep.xls", 2}, {"keep.html", 1}, {"keep.rtf", 2}};
+    const std::vector<std::pair<const char*, int>> cases{{"keep.xlsx", 1}, {"keep.xls", 2}, {"keep.html", 1}, {"keep.rtf", 2}};
     for (const auto& [name, visit] : cases) {
         SCOPED_TRACE(name);
         const QString file = path(QString::fromLatin1(name));
@@ -553,10 +635,7 @@ TEST_F(WorkbookFiles, AFullDiskFailsTheSaveCleanly)
             message = e.message();
         }
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        // libxlsxwriter's own temporary files hide the system's message.
-        const QString expected = QString::fromLatin1(name).endsWith(QLatin1String("xlsx")) ? QStringLiteral("disk full")
-                                                                                        : QStringLiteral("File too large");
-        EXPECT_TRUE(message.contains(expected)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("File too large"))) << message.toStdString();
         QFile kept(file);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
@@ -629,18 +708,4 @@ TEST_F(WorkbookFiles, AnXlsSheetThatChangesWhileSavedFailsInsteadOfPointingAstra
         EXPECT_TRUE(e.message().contains(QStringLiteral("changed"))) << e.what();
     }
     EXPECT_EQ(leftovers(), QStringList{});
-}
-
-TEST(WorkbookSheets, RowTagsAreCountedOnceHoweverThePartIsCut)
-{
-    using velmora::workbook::detail::countRowTags;
-    const std::string part = "<?xml?><sheetData><row r=\"1\"><c/></row><row r=\"2\"/><rows/><row \n<row >";
-    for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(4), std::size_t(5),
-                                    std::size_t(7), std::size_t(64), part.size()}) {
-        std::string carry;
-        std::uint64_t count = 0;
-        for (std::size_t at = 0; at < part.size(); at += piece)
-            count += countRowTags(part.data() + at, std::min(piece, part.size() - at), carry);
-        EXPECT_EQ(count, 4u) << "pieces of " << piece;
-    }
 }
