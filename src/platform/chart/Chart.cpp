@@ -75,7 +75,7 @@ void Chart::schedule()
 void Chart::drawFrame()
 {
     frameTimer_.stop();
-    model_.pending_ = false;
+    model_.frameDrawn();
     std::exception_ptr failure;
     if (model_.legendDirty())
         failure = model_.drawLegendEntries();
@@ -95,12 +95,12 @@ bool Chart::fitIncrements()
     bool moved = false;
     const QFontMetrics metrics(scene_->widget()->font());
     auto fit = [&](Axis& axis) {
-        const double least = axis.minimumIncrement_;
+        const double least = axis.minimumIncrement();
         if (!(least > 0) || !axis.visible())
             return;
         const QRect area = scene_->axisRect(axis);
         const double pixels = axis.horizontal() ? area.width() : area.height();
-        const double span = axis.max_ - axis.min_;
+        const double span = axis.maximum() - axis.minimum();
         if (pixels <= 0 || !(span > 0))
             return;
         // Room for a label: its height on a vertical axis, the widest of the
@@ -109,7 +109,7 @@ bool Chart::fitIncrements()
             if (!axis.horizontal())
                 return metrics.height() + 4.0;
             int widest = 0;
-            for (double v : {axis.min_, axis.max_, axis.min_ + step, -step})
+            for (double v : {axis.minimum(), axis.maximum(), axis.minimum() + step, -step})
                 widest = std::max(widest, metrics.horizontalAdvance(QString::number(v, 'g', 6)));
             return widest + 10.0;
         };
@@ -117,8 +117,8 @@ bool Chart::fitIncrements()
         double step = least;
         for (int k = 0; k < 60 && span / step * room(step) > pixels; ++k)
             step = nextRoundStep(step);
-        if (step != axis.increment_) {
-            axis.increment_ = step;
+        if (step != axis.increment()) {
+            axis.setDrawnIncrement(step);
             moved = true;
         }
     };
@@ -137,7 +137,7 @@ void Chart::refresh()
 void Chart::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    model_.touch(true);
+    model_.refreshLegend();
 }
 
 void Chart::showEvent(QShowEvent* event)
@@ -152,7 +152,7 @@ void Chart::mousePressEvent(QMouseEvent* event)
 {
     tipShowTimer_.stop();
     hideTip();
-    if (model_.pending_)
+    if (model_.framePending())
         drawFrame();
     const QPoint pos = event->position().toPoint();
     pressPos_ = lastPos_ = pos;
@@ -226,11 +226,10 @@ void Chart::mouseMoveEvent(QMouseEvent* event)
         const Axis& axis = dragBand_->axis();
         const double value = scene_->toValue(axis, axis.horizontal() ? pos.x() : pos.y());
         if (drag_ == Drag::BandStart)
-            dragBand_->start_ = value;
+            dragBand_->setStart(value);
         else
-            dragBand_->end_ = value;
+            dragBand_->setEnd(value);
         bandMoved_ = true;
-        model_.touch();
         return;
     }
     case Drag::LegendBar:

@@ -35,6 +35,8 @@
 
 namespace velmora::chart {
 
+class Scene;
+
 class Chart : public QWidget, public velmora::PagePainter {
     Q_OBJECT
 public:

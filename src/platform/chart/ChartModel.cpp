@@ -92,6 +92,19 @@ void Axis::setMinimumIncrement(double step)
     changed();
 }
 
+void Axis::setDrawnRange(double min, double max)
+{
+    if (!automatic_)
+        return;
+    min_ = min;
+    max_ = max;
+}
+
+void Axis::setDrawnIncrement(double step)
+{
+    increment_ = step;
+}
+
 void Axis::setMinorTickCount(int count)
 {
     minorTicks_ = std::max(0, count);
@@ -209,11 +222,8 @@ void TimeSeries::bind(velmora::data::Query& query, const QString& xField, const 
     yField_ = yField;
     // A replaced result invalidates what was built from the old one at once;
     // the rebuild waits for the next drawing.
-    watch_ = QObject::connect(&query, &velmora::data::Query::resultReplaced, model_, [this] {
-        index_.reset();
-        changed();
-    });
-    changed();
+    watch_ = QObject::connect(&query, &velmora::data::Query::resultReplaced, model_, [this] { sourceChanged(); });
+    sourceChanged();
 }
 
 void TimeSeries::bind(const ResultSet& result, int xColumn, int yColumn)
@@ -222,7 +232,7 @@ void TimeSeries::bind(const ResultSet& result, int xColumn, int yColumn)
     fixed_ = &result;
     xColumn_ = xColumn;
     yColumn_ = yColumn;
-    changed();
+    sourceChanged();
 }
 
 void TimeSeries::unbind()
@@ -232,8 +242,7 @@ void TimeSeries::unbind()
     fixed_ = nullptr;
     xField_.clear();
     yField_.clear();
-    index_.reset();
-    changed();
+    sourceChanged();
 }
 
 bool TimeSeries::bound() const
@@ -244,74 +253,57 @@ bool TimeSeries::bound() const
 void TimeSeries::resultChanged()
 {
     ++fixedGeneration_;
-    index_.reset();
+    sourceChanged();
+}
+
+void TimeSeries::sourceChanged()
+{
+    ++sourceChanges_;
     changed();
 }
 
 const ResultSet* TimeSeries::source(int& xColumn, int& yColumn, std::uint64_t& generation) const
 {
+    const ResultSet* result = nullptr;
     if (fixed_) {
         xColumn = xColumn_;
         yColumn = yColumn_;
         generation = fixedGeneration_;
-        return fixed_;
+        result = fixed_;
+    } else if (query_) {
+        result = &query_->result();
+        xColumn = result->columnIndex(xField_);
+        yColumn = result->columnIndex(yField_);
+        generation = query_->resultGeneration();
     }
-    if (!query_)
+    if (!result || xColumn < 0 || yColumn < 0 || xColumn >= result->columnCount() ||
+        yColumn >= result->columnCount() || result->columns[std::size_t(xColumn)].type != FieldType::DateTime ||
+        result->columns[std::size_t(yColumn)].type != FieldType::Float)
         return nullptr;
-    const ResultSet& result = query_->result();
-    xColumn = result.columnIndex(xField_);
-    yColumn = result.columnIndex(yField_);
-    generation = query_->resultGeneration();
-    return &result;
+    return result;
 }
 
-bool TimeSeries::indexStale() const
+std::size_t TimeSeries::pointCount() const
 {
     int x = -1;
     int y = -1;
     std::uint64_t generation = 0;
     const ResultSet* result = source(x, y, generation);
-    if (!result || x < 0 || y < 0 || x >= result->columnCount() || y >= result->columnCount() ||
-        result->columns[std::size_t(x)].type != FieldType::DateTime ||
-        result->columns[std::size_t(y)].type != FieldType::Float) {
-        index_.reset();
-        return false;
-    }
-    return !(index_ && index_->result == result && index_->xColumn == x && index_->yColumn == y &&
-             index_->generation == generation);
-}
-
-std::unique_ptr<SeriesIndex> TimeSeries::startIndex() const
-{
-    auto fresh = std::make_unique<SeriesIndex>();
-    fresh->result = source(fresh->xColumn, fresh->yColumn, fresh->generation);
-    fresh->order = model_->timeOrder(*fresh->result, fresh->xColumn, fresh->generation);
-    fresh->readings = std::make_unique<Readings>(*fresh->result, fresh->yColumn, *fresh->order);
-    return fresh;
-}
-
-const SeriesIndex* TimeSeries::index() const
-{
-    if (indexStale()) {
-        auto fresh = startIndex();
-        fresh->pyramid = std::make_unique<MinMaxPyramid>(*fresh->readings);
-        index_ = std::move(fresh);
-    }
-    return index_.get();
-}
-
-std::size_t TimeSeries::pointCount() const
-{
-    const SeriesIndex* i = index();
-    return i ? i->readings->size() : 0;
+    return result ? TimeOrder(*result, x).size() : 0;
 }
 
 QPointF TimeSeries::point(std::size_t i) const
 {
-    const SeriesIndex* index = this->index();
-    if (!index || i >= index->readings->size())
+    int x = -1;
+    int y = -1;
+    std::uint64_t generation = 0;
+    const ResultSet* result = source(x, y, generation);
+    if (!result)
         return {};
-    return {velmora::daySerialFromStamp(index->order->stamp(i)), index->readings->value(i)};
+    const TimeOrder order(*result, x);
+    if (i >= order.size())
+        return {};
+    return {velmora::daySerialFromStamp(order.stamp(i)), Readings(*result, y, order).value(i)};
 }
 
 // --- ProfileSeries ------------------------------------------------------------
@@ -581,37 +573,6 @@ QStringList ChartModel::legendTexts() const
     for (const LegendEntry& e : entries_)
         texts << e.text;
     return texts;
-}
-
-void ChartModel::buildIndexes()
-{
-    // The time orders are shared through the model: made here, one after
-    // the other; the pyramids, which read every reading, side by side.
-    std::vector<TimeSeries*> stale;
-    std::vector<std::unique_ptr<SeriesIndex>> fresh;
-    for (const auto& t : time_)
-        if (t->active() && t->indexStale()) {
-            stale.push_back(t.get());
-            fresh.push_back(t->startIndex());
-        }
-    std::vector<SeriesIndex*> building;
-    for (const auto& f : fresh)
-        building.push_back(f.get());
-    buildPyramids(building);
-    for (std::size_t i = 0; i < stale.size(); ++i)
-        stale[i]->index_ = std::move(fresh[i]);
-}
-
-std::shared_ptr<TimeOrder> ChartModel::timeOrder(const ResultSet& result, int column, std::uint64_t generation)
-{
-    std::erase_if(orders_, [](const SharedOrder& s) { return s.order.expired(); });
-    for (const SharedOrder& s : orders_)
-        if (s.result == &result && s.column == column && s.generation == generation)
-            if (auto order = s.order.lock())
-                return order;
-    auto order = std::make_shared<TimeOrder>(result, column);
-    orders_.push_back({&result, column, generation, order});
-    return order;
 }
 
 void ChartModel::rememberView()

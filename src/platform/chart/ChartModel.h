@@ -2,7 +2,11 @@
 // What a chart shows, as plain objects: axes, series, colour bands, the
 // legend, the title, corner annotations and value tips. The windows build and
 // change this model; the chart widget (Chart.h) draws it, and printing and
-// export draw the same model. Nothing here knows how it is drawn.
+// export draw the same model. Nothing here knows how it is drawn: what a
+// drawing builds to draw fast (the series' time orders and min-max pyramids)
+// belongs to the chart widget's scene, and what a drawing decides comes back
+// through setters named for it (Axis::setDrawnRange, Axis::setDrawnIncrement,
+// and the frame and legend calls of ChartModel under "The drawing").
 //
 // Units. The time axis counts day serials (days since 1899-12-30 00:00, one
 // minute = 1/1440, see platform/core/Stamp.h); the other axes count the
@@ -43,10 +47,6 @@
 namespace velmora::chart {
 
 class ChartModel;
-class Scene;
-class Chart;
-class TimeOrder;
-struct SeriesIndex;
 
 // An axis end that the axis refuses (see Axis::setMinimum, Axis::setMaximum).
 class AxisError : public velmora::Error {
@@ -111,6 +111,12 @@ public:
     // increment() tells the step drawn. 0 turns this off.
     void setMinimumIncrement(double step);
     double minimumIncrement() const { return minimumIncrement_; }
+    // What a drawing decides, set by the chart widget without asking for
+    // another frame: the range an automatic axis takes from the data (a
+    // manual axis keeps its own; min <= max), and the step between labelled
+    // ticks chosen for the minimum increment.
+    void setDrawnRange(double min, double max);
+    void setDrawnIncrement(double step);
     // Unlabelled ticks between two labelled ones.
     void setMinorTickCount(int count);
     int minorTickCount() const { return minorTicks_; }
@@ -130,8 +136,6 @@ public:
 
 private:
     friend class ChartModel;
-    friend class Scene;
-    friend class Chart;
     Axis(ChartModel& model, AxisKind kind) : model_(model), kind_(kind) {}
     void changed();
     ChartModel& model_;
@@ -238,26 +242,25 @@ public:
 
     // The points as drawn, in time order: how many there are, and point i
     // (x as a day serial, y NaN for a null reading). Read-only helpers for
-    // tips and tests; 0 while unbound.
+    // tests and look-ups, 0 while unbound; each call puts the rows in time
+    // order anew, so a loop over many points is for the drawing's index.
     std::size_t pointCount() const;
     QPointF point(std::size_t i) const;
 
+    // The result the series draws from as it is now, its columns and the
+    // generation of its content; nullptr when nothing drawable is bound
+    // (unbound, a closed or destroyed query, a field missing or of the
+    // wrong type).
+    const velmora::data::ResultSet* source(int& xColumn, int& yColumn, std::uint64_t& generation) const;
+    // Counts the changes of what the series reads (bound, unbound, a new or
+    // changed result): what was built from its points before is out of date
+    // once the count moves.
+    std::uint64_t sourceChanges() const { return sourceChanges_; }
+
 private:
     friend class ChartModel;
-    friend class Scene;
     explicit TimeSeries(ChartModel& model);
-    // The result currently bound (nullptr when none), its columns and the
-    // generation of its content.
-    const velmora::data::ResultSet* source(int& xColumn, int& yColumn, std::uint64_t& generation) const;
-    // The index structures for the bound result as it is now; nullptr when
-    // nothing drawable is bound.
-    const SeriesIndex* index() const;
-    // True when something drawable is bound and the index was built from
-    // something else (or not yet); the index is dropped when nothing
-    // drawable is bound.
-    bool indexStale() const;
-    // A new index of the bound result, all but its pyramid.
-    std::unique_ptr<SeriesIndex> startIndex() const;
+    void sourceChanged();
 
     QPointer<velmora::data::Query> query_;
     QString xField_;
@@ -267,7 +270,7 @@ private:
     int yColumn_ = -1;
     std::uint64_t fixedGeneration_ = 0;
     QMetaObject::Connection watch_;
-    mutable std::unique_ptr<SeriesIndex> index_;
+    std::uint64_t sourceChanges_ = 0;
 };
 
 // Where profiles can read their points in place instead of holding copies:
@@ -341,7 +344,6 @@ signals:
 
 private:
     friend class ChartModel;
-    friend class Chart;
     Band(ChartModel& model, Axis& axis);
     void changed();
     ChartModel& model_;
@@ -452,6 +454,7 @@ public:
     Axis& addCustomAxis();
     int customAxisCount() const { return int(custom_.size()); }
     Axis& customAxis(int index) { return *custom_.at(std::size_t(index)); }
+    const std::vector<std::unique_ptr<Axis>>& customAxes() const { return custom_; }
 
     TimeSeries& addTimeSeries();
     // A profile drawn against `horizontal` (a custom axis) and the left axis.
@@ -460,6 +463,7 @@ public:
     void removeProfileSeries();
     std::size_t timeSeriesCount() const { return time_.size(); }
     TimeSeries& timeSeries(std::size_t i) { return *time_[i]; }
+    const std::vector<std::unique_ptr<TimeSeries>>& allTimeSeries() const { return time_; }
     std::size_t profileSeriesCount() const { return profiles_.size(); }
     ProfileSeries& profileSeries(std::size_t i) { return *profiles_[i]; }
 
@@ -495,6 +499,29 @@ public:
     void undoZoom();
     bool zoomedIn() const { return !saved_.empty(); }
 
+    // The drawing (the chart widget calls these; windows leave them alone).
+    struct LegendEntry {
+        const Series* series;
+        QString text;
+    };
+    // A frame was asked for (changed() sent) and is not drawn yet.
+    bool framePending() const { return pending_; }
+    // The frame asked for is being drawn: the next change asks again.
+    void frameDrawn() { pending_ = false; }
+    // The legend's entries changed since they were last made.
+    bool legendDirty() const { return legendDirty_; }
+    // The legend as the next frame draws it: runs the hook for each entry.
+    // Returns the first failure, if any.
+    std::exception_ptr drawLegendEntries();
+    const std::vector<LegendEntry>& legendEntries() const { return entries_; }
+    // A failure of drawLegendEntries() to the failure handler, once the
+    // frame is drawn.
+    void reportFailure(std::exception_ptr failure);
+    // The active profile series, in the order they were added.
+    const std::vector<ProfileSeries*>& activeProfiles();
+    const std::vector<Band*>& bands() const { return bands_; }
+    const std::vector<std::unique_ptr<Annotation>>& annotations() const { return annotations_; }
+
 signals:
     void zoomed();
     void zoomUndone();
@@ -511,12 +538,9 @@ signals:
 private:
     friend class Axis;
     friend class Series;
-    friend class TimeSeries;
     friend class Band;
     friend class Annotation;
     friend class Legend;
-    friend class Scene;
-    friend class Chart;
 
     struct SavedAxis {
         Axis* axis;
@@ -524,27 +548,11 @@ private:
         double max;
         bool automatic;
     };
-    struct LegendEntry {
-        const Series* series;
-        QString text;
-    };
 
     void touch(bool legend = false);
-    // Builds the missing indexes of the active time series, several at once.
-    void buildIndexes();
-    // The time order of a result's column, shared by the series drawn from it.
-    std::shared_ptr<TimeOrder> timeOrder(const velmora::data::ResultSet& result, int column,
-                                         std::uint64_t generation);
     void profileActivityChanged() { activeProfilesDirty_ = true; }
     void rememberView();
     void applyRanges(const std::vector<AxisRange>& ranges);
-    // The legend as the next frame draws it: runs the hook for each entry.
-    // Returns the first failure, if any.
-    std::exception_ptr drawLegendEntries();
-    const std::vector<LegendEntry>& legendEntries() const { return entries_; }
-    bool legendDirty() const { return legendDirty_; }
-    const std::vector<ProfileSeries*>& activeProfiles();
-    void reportFailure(std::exception_ptr failure);
 
     QString title_;
     QFont titleFont_;
@@ -565,13 +573,6 @@ private:
     std::vector<LegendEntry> entries_;
     bool legendDirty_ = true;
     bool pending_ = false;  // changed() sent, frame not yet drawn
-    struct SharedOrder {
-        const velmora::data::ResultSet* result;
-        int column;
-        std::uint64_t generation;
-        std::weak_ptr<TimeOrder> order;
-    };
-    std::vector<SharedOrder> orders_;
     bool inFailureHandler_ = false;
     std::vector<SavedAxis> saved_;
 };

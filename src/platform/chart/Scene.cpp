@@ -5,6 +5,7 @@
 #include "platform/chart/Envelope.h"
 #include "platform/chart/Parallel.h"
 #include "platform/chart/Points.h"
+#include "platform/chart/SeriesIndexes.h"
 #include "platform/chart/TimeTicks.h"
 #include "platform/core/Stamp.h"
 
@@ -113,6 +114,7 @@ struct Scene::Parts {
     class LegendBox* legend = nullptr;
     bool shapes = false;
     PointSprites sprites;
+    SeriesIndexes indexes;
     // Working memory of the drawing, kept from frame to frame.
     struct Drawn {
         const SeriesIndex* index;
@@ -139,7 +141,7 @@ struct Scene::Parts {
         case AxisKind::Bottom: return rect->axis(QCPAxis::atBottom);
         case AxisKind::Custom:
             for (std::size_t i = 0; i < custom.size(); ++i)
-                if (model.custom_[i].get() == &a)
+                if (model.customAxes()[i].get() == &a)
                     return custom[i]->axis(QCPAxis::atBottom);
         }
         return rect->axis(QCPAxis::atBottom);
@@ -150,7 +152,7 @@ struct Scene::Parts {
             return axisOf(a)->axisRect()->rect();
         return rect->rect();
     }
-    const auto& entries() const { return model.entries_; }
+    const auto& entries() const { return model.legendEntries(); }
     QColor colorOf(const Series& s, std::size_t i) const { return s.color().isValid() ? s.color() : defaultColor(i); }
     LineStyle styleOf(const Series& s, std::size_t i) const
     {
@@ -328,24 +330,24 @@ private:
 
 void Scene::Parts::automaticRanges()
 {
-    Axis& left = *model.left_;
-    Axis& bottom = *model.bottom_;
+    Axis& left = model.leftAxis();
+    Axis& bottom = model.bottomAxis();
     Span keys;
     Span values;
-    for (const auto& t : model.time_) {
+    for (const auto& t : model.allTimeSeries()) {
         if (!t->active())
             continue;
-        const SeriesIndex* index = t->index();
+        const SeriesIndex* index = indexes.of(*t);
         if (!index || index->order->size() == 0)
             continue;
         keys.add(velmora::daySerialFromStamp(index->order->stamp(0)));
         keys.add(velmora::daySerialFromStamp(index->order->stamp(index->order->size() - 1)));
         values.merge(index->pyramid->all());
     }
-    std::vector<Span> customKeys(model.custom_.size());
+    std::vector<Span> customKeys(model.customAxes().size());
     for (const ProfileSeries* p : model.activeProfiles()) {
         std::size_t axis = 0;
-        while (axis < model.custom_.size() && model.custom_[axis].get() != &p->horizontalAxis())
+        while (axis < model.customAxes().size() && model.customAxes()[axis].get() != &p->horizontalAxis())
             ++axis;
         for (const QPointF& pt : p->points()) {
             if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
@@ -356,19 +358,17 @@ void Scene::Parts::automaticRanges()
         }
     }
     auto apply = [](Axis& a, const Span& s) {
-        if (!a.automatic_ || s.empty())
+        if (!a.automatic() || s.empty())
             return;
-        a.min_ = s.min;
-        a.max_ = s.max;
-        if (a.min_ == a.max_) {
-            a.min_ -= 1;
-            a.max_ += 1;
-        }
+        if (s.min == s.max)
+            a.setDrawnRange(s.min - 1, s.max + 1);
+        else
+            a.setDrawnRange(s.min, s.max);
     };
     apply(bottom, keys);
     apply(left, values);
     for (std::size_t i = 0; i < customKeys.size(); ++i)
-        apply(*model.custom_[i], customKeys[i]);
+        apply(*model.customAxes()[i], customKeys[i]);
 }
 
 void Scene::Parts::applyAxis(const Axis& m, QCPAxis* a)
@@ -401,19 +401,19 @@ void Scene::Parts::applyAxis(const Axis& m, QCPAxis* a)
 void Scene::Parts::separateFacingLabels()
 {
     std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < model.custom_.size(); ++i) {
+    for (std::size_t i = 0; i < model.customAxes().size(); ++i) {
         Ticker& t = tickerOf(custom[i]->axis(QCPAxis::atBottom));
         t.hideLowerEndLabel = t.hideUpperEndLabel = false;
         t.range = custom[i]->axis(QCPAxis::atBottom)->range();
-        if (model.custom_[i]->visible())
+        if (model.customAxes()[i]->visible())
             shown.push_back(i);
     }
     std::sort(shown.begin(), shown.end(),
-              [&](std::size_t a, std::size_t b) { return model.custom_[a]->startPercent() < model.custom_[b]->startPercent(); });
+              [&](std::size_t a, std::size_t b) { return model.customAxes()[a]->startPercent() < model.customAxes()[b]->startPercent(); });
     const double width = rect->width();
     for (std::size_t k = 1; k < shown.size(); ++k) {
-        const Axis& left = *model.custom_[shown[k - 1]];
-        const Axis& right = *model.custom_[shown[k]];
+        const Axis& left = *model.customAxes()[shown[k - 1]];
+        const Axis& right = *model.customAxes()[shown[k]];
         QCPAxis* leftAxis = custom[shown[k - 1]]->axis(QCPAxis::atBottom);
         QCPAxis* rightAxis = custom[shown[k]]->axis(QCPAxis::atBottom);
         const QFontMetrics metrics(leftAxis->tickLabelFont());
@@ -450,11 +450,11 @@ void Scene::Parts::drawTimeSeries(QCPPainter& painter)
     // Column boundaries once per time column.
     boundsUsed = 0;
     drawn.clear();
-    for (std::size_t i = 0; i < model.time_.size(); ++i) {
-        const TimeSeries& series = *model.time_[i];
+    for (std::size_t i = 0; i < model.allTimeSeries().size(); ++i) {
+        const TimeSeries& series = *model.allTimeSeries()[i];
         if (!series.active())
             continue;
-        const SeriesIndex* index = series.index();
+        const SeriesIndex* index = indexes.of(series);
         if (!index || index->order->size() == 0)
             continue;
         const TimeOrder* order = index->order.get();
@@ -532,7 +532,7 @@ void Scene::Parts::drawProfiles(QCPPainter& painter)
 
 void Scene::Parts::drawBands(QCPPainter& painter)
 {
-    for (const Band* band : model.bands_) {
+    for (const Band* band : model.bands()) {
         if (!band->active() || !band->axis().visible())
             continue;
         QCPAxis* axis = axisOf(band->axis());
@@ -569,7 +569,7 @@ void Scene::Parts::drawAnnotations(QCPPainter& painter)
     const QRect area = rect->rect();
     const QFontMetrics fm(plot->font());
     painter.setFont(plot->font());
-    for (const auto& a : model.annotations_) {
+    for (const auto& a : model.annotations()) {
         if (!a->active() || a->text().isEmpty())
             continue;
         QRect box = fm.boundingRect(QRect(), Qt::AlignLeft, a->text()).adjusted(-4, -2, 4, 2);
@@ -661,7 +661,7 @@ QWidget* Scene::widget() const
 void Scene::sync()
 {
     ChartModel& m = d->model;
-    m.buildIndexes();
+    d->indexes.build(m);
     d->automaticRanges();
     QCustomPlot* plot = d->plot;
     plot->setBackground(m.background());
@@ -682,9 +682,9 @@ void Scene::sync()
     }
 
     // Axes.
-    d->applyAxis(*m.left_, d->rect->axis(QCPAxis::atLeft));
-    d->applyAxis(*m.bottom_, d->rect->axis(QCPAxis::atBottom));
-    while (d->custom.size() < m.custom_.size()) {
+    d->applyAxis(m.leftAxis(), d->rect->axis(QCPAxis::atLeft));
+    d->applyAxis(m.bottomAxis(), d->rect->axis(QCPAxis::atBottom));
+    while (d->custom.size() < m.customAxes().size()) {
         auto* inset = new QCPAxisRect(plot, true);
         inset->setAutoMargins(QCP::msNone);
         inset->setMargins(QMargins());
@@ -697,8 +697,8 @@ void Scene::sync()
         d->custom.push_back(inset);
     }
     int customMargin = 0;
-    for (std::size_t i = 0; i < m.custom_.size(); ++i) {
-        const Axis& a = *m.custom_[i];
+    for (std::size_t i = 0; i < m.customAxes().size(); ++i) {
+        const Axis& a = *m.customAxes()[i];
         QCPAxisRect* inset = d->custom[i];
         const int index = d->rect->insetLayout()->elements(false).indexOf(inset);
         d->rect->insetLayout()->setInsetRect(
@@ -796,7 +796,7 @@ Band* Scene::bandEdgeAt(QPoint pos, bool& start) const
 {
     constexpr double reach = 3.5;
     // The last band drawn lies on top.
-    for (auto it = d->model.bands_.rbegin(); it != d->model.bands_.rend(); ++it) {
+    for (auto it = d->model.bands().rbegin(); it != d->model.bands().rend(); ++it) {
         Band* band = *it;
         if (!band->active() || !band->axis().visible())
             continue;
@@ -831,11 +831,11 @@ std::optional<PointHit> Scene::pointAt(QPoint pos) const
     };
     const QRect area = d->rect->rect();
     if (area.contains(pos)) {
-        const Axis& bottom = *m.bottom_;
-        for (const auto& t : m.time_) {
+        const Axis& bottom = m.bottomAxis();
+        for (const auto& t : m.allTimeSeries()) {
             if (!t->active())
                 continue;
-            const SeriesIndex* index = t->index();
+            const SeriesIndex* index = d->indexes.of(*t);
             if (!index)
                 continue;
             const double k0 = toValue(bottom, pos.x() - 8);
@@ -849,7 +849,7 @@ std::optional<PointHit> Scene::pointAt(QPoint pos) const
                 if (std::isnan(y))
                     continue;
                 const double x = velmora::daySerialFromStamp(index->order->stamp(from));
-                consider(*t, bottom, x, y, QPointF(toPixel(bottom, x), toPixel(*m.left_, y)));
+                consider(*t, bottom, x, y, QPointF(toPixel(bottom, x), toPixel(m.leftAxis(), y)));
             }
         }
     }
@@ -859,7 +859,7 @@ std::optional<PointHit> Scene::pointAt(QPoint pos) const
             continue;
         for (const QPointF& pt : p->points())
             if (std::isfinite(pt.x()) && std::isfinite(pt.y()))
-                consider(*p, h, pt.x(), pt.y(), QPointF(toPixel(h, pt.x()), toPixel(*m.left_, pt.y())));
+                consider(*p, h, pt.x(), pt.y(), QPointF(toPixel(h, pt.x()), toPixel(m.leftAxis(), pt.y())));
     }
     return best;
 }

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 
 using namespace velmora::chart;
 using velmora::test::ChartFixture;
@@ -393,6 +394,69 @@ TEST(ChartBinding, SeriesFollowsItsQueryThroughCloseReopenAndDestruction)
     delete query;
     EXPECT_FALSE(s.bound());
     EXPECT_EQ(s.pointCount(), 0u);
+}
+
+TEST_F(ChartFixture, EachChangeOfWhatASeriesReadsReachesTheNextFrame)
+{
+    // The drawing keeps an index of each series between frames: a new
+    // binding, a result changed in place, a result changed while unbound and
+    // bound again at the same address, and a query's new result must each be
+    // drawn at the next frame, at the new level and with the automatic range
+    // taken from it.
+    ChartModel& m = chart.model();
+    m.leftAxis().setAutomatic(true);
+    velmora::test::ReadingsShape shape;
+    shape.rows = 24;
+    shape.stepMs = 3600000;
+    velmora::data::ResultSet flat = velmora::test::syntheticReadings(shape);
+    auto level = [](velmora::data::ResultSet& r, double v) {
+        for (double& f : r.columns[1].floats)
+            f = v;
+    };
+    velmora::data::Query query;
+    TimeSeries& s = m.addTimeSeries();
+    s.setColor(Qt::red);
+    s.setPointsVisible(false);
+    s.setActive(true);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double level;
+    };
+    const Step steps[] = {
+        {"bound", [&] { level(flat, 10); s.bind(flat, 0, 1); }, 10},
+        {"changed in place", [&] { level(flat, 20); s.resultChanged(); }, 20},
+        {"unbound, changed, bound again", [&] { s.unbind(); level(flat, 30); s.bind(flat, 0, 1); }, 30},
+        {"bound to a query",
+         [&] {
+             query.result() = flat;
+             level(query.result(), 40);
+             query.sort(QString());
+             s.bind(query, flat.columns[0].name, flat.columns[1].name);
+         },
+         40},
+        {"the query's new result",
+         [&] {
+             query.result() = flat;
+             level(query.result(), 50);
+             query.sort(QString());
+         },
+         50},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        chart.refresh();
+        EXPECT_EQ(m.leftAxis().minimum(), step.level - 1) << step.what;
+        EXPECT_EQ(m.leftAxis().maximum(), step.level + 1) << step.what;
+        const QImage image = chart.grab().toImage();
+        const QPoint middle = at(s.point(12).x(), step.level);
+        bool red = false;
+        for (int dy = -1; dy <= 1 && !red; ++dy) {
+            const QColor c = image.pixelColor(middle + QPoint(0, dy));
+            red = c.red() - c.green() > 60;
+        }
+        EXPECT_TRUE(red) << step.what;
+    }
 }
 
 TEST(ChartBinding, RowsOutOfTimeOrderAreDrawnInTimeOrder)
