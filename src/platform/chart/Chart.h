@@ -67,6 +67,10 @@ public:
     // Where a value lands on the widget, by the last frame's layout (for
     // tests and for code that places things over the chart).
     QPointF pixelOf(const Axis& horizontal, double x, double y) const;
+    // The labels an axis shows, in axis order, and the legend's box (empty
+    // when none is drawn), by the last frame.
+    QStringList axisLabels(const Axis& axis) const;
+    QRect legendRect() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

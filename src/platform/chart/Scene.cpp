@@ -254,9 +254,17 @@ protected:
         const QRect view = mParentPlot->viewport();
         QRect area;
         if (legend.floating()) {
-            const int left = view.left() + int(view.width() * legend.leftPercent() / 100.0);
-            const int top = view.top() + int(view.height() * legend.topPercent() / 100.0);
-            area = QRect(left, top, p_.legendWidth, view.bottom() - top - gap);
+            // Over the plot and inside it: many entries scroll rather than
+            // run over the axes' labels and titles; a long text is cut at the
+            // plot's edge.
+            const QRect plot = p_.rect->rect();
+            const int left = std::max(view.left() + int(view.width() * legend.leftPercent() / 100.0), plot.left() + 1);
+            const int top = std::max(view.top() + int(view.height() * legend.topPercent() / 100.0), plot.top() + 1);
+            const int height = plot.bottom() - gap - top;
+            const int width = std::min(contentWidth(height), plot.right() - left);
+            if (height <= 0 || width <= 0)
+                return;
+            area = QRect(left, top, width, height);
         } else {
             const QRect plot = p_.rect->rect();
             area = QRect(mRect.left() + gap, plot.top(), p_.legendWidth, plot.height());
@@ -270,6 +278,7 @@ protected:
 
         QColor fill = Qt::white;
         fill.setAlpha(255 * (100 - legend.transparency()) / 100);
+        painter->setClipRect(box);
         painter->setPen(QPen(Qt::gray, 1));
         painter->setBrush(fill);
         painter->drawRect(box.adjusted(0, 0, -1, -1));
@@ -504,7 +513,11 @@ void Scene::Parts::drawProfiles(QCPPainter& painter)
         if (!p.horizontalAxis().visible())
             continue;
         QCPAxis* keyAxis = axisOf(p.horizontalAxis());
-        painter.setClipRect(keyAxis->axisRect()->rect());
+        // A point at an end of an axis (the top pair at 0 m, the anchor at
+        // the bottom) lies on the plot's edge, or a pixel past it: it is
+        // drawn whole, so the clip reaches half a point and a pen beyond.
+        const int reach = (std::max(p.pointWidth(), p.pointHeight()) + 1) / 2 + int(std::ceil(p.penWidth())) + 1;
+        painter.setClipRect(keyAxis->axisRect()->rect().adjusted(-reach, -reach, reach, reach));
         scratch.clear();
         bool joined = false;
         QPointF before;
@@ -687,6 +700,11 @@ void Scene::sync()
             if (a->axisType() != QCPAxis::atBottom)
                 a->setVisible(false);
         inset->axis(QCPAxis::atLeft)->grid()->setVisible(false);
+        // The insets span the plot from top to bottom: without margins of
+        // their own, nor of the layout holding them (which would keep them
+        // short of both ends, and the points, bands and grid with them).
+        d->rect->insetLayout()->setAutoMargins(QCP::msNone);
+        d->rect->insetLayout()->setMargins(QMargins());
         d->rect->insetLayout()->addElement(inset, QRectF(0, 0, 1, 1));
         d->custom.push_back(inset);
     }
@@ -778,6 +796,22 @@ double Scene::toPixel(const Axis& axis, double value) const
 double Scene::toValue(const Axis& axis, double pixel) const
 {
     return d->axisOf(axis)->pixelToCoord(pixel);
+}
+
+QStringList Scene::axisLabels(const Axis& axis) const
+{
+    QStringList out;
+    QCPAxis* a = d->axisOf(axis);
+    if (!a->visible())
+        return out;
+    const QVector<double> ticks = a->tickVector();
+    const QVector<QString> labels = a->tickVectorLabels();
+    const QCPRange range = a->range();
+    const double near = 1e-9 * std::max(1.0, range.size());
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i)
+        if (ticks[i] >= range.lower - near && ticks[i] <= range.upper + near && !labels[i].isEmpty())
+            out << labels[i];
+    return out;
 }
 
 Band* Scene::bandEdgeAt(QPoint pos, bool& start) const

@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ public:
     QRect axisRect(const Axis& axis) const;  // the part of the plot an axis spans
     double toPixel(const Axis& axis, double value) const;
     double toValue(const Axis& axis, double pixel) const;
+    // The labels drawn on an axis, in axis order (those left out not counted).
+    QStringList axisLabels(const Axis& axis) const;
 
     // The draggable band edge at `pos`, if any.
     Band* bandEdgeAt(QPoint pos, bool& start) const;
