@@ -324,6 +324,11 @@ TEST_F(SumChartControls, ModeXYKeepsAReadableScaleOnEachAxis)
                 EXPECT_GE(labels.size(), 3) << axis->title().toStdString() << ": " << labels.join(' ').toStdString()
                                             << " at " << w->Chart1->width();
             }
+            // The Y axis ends at the chart's right edge: the labels reach its
+            // last quarter there too (none left out for want of room).
+            const QStringList y = w->Chart1->axisLabels(*w->CustomAxis1);
+            EXPECT_TRUE(!y.isEmpty() && y.last().toDouble() > range.second - (range.second - range.first) / 4)
+                << y.join(' ').toStdString();
         }
     }
 }

@@ -513,11 +513,13 @@ void Scene::Parts::drawProfiles(QCPPainter& painter)
         if (!p.horizontalAxis().visible())
             continue;
         QCPAxis* keyAxis = axisOf(p.horizontalAxis());
-        // A point at an end of an axis (the top pair at 0 m, the anchor at
-        // the bottom) lies on the plot's edge, or a pixel past it: it is
-        // drawn whole, so the clip reaches half a point and a pen beyond.
+        // A point at an end of the depth axis (the top pair at 0 m, the
+        // anchor at the bottom) lies on the plot's edge, or a pixel past it:
+        // it is drawn whole, so the clip reaches half a point and a pen above
+        // and below. Sideways a profile stops at its axis' ends (the pixel
+        // past the upper end included).
         const int reach = (std::max(p.pointWidth(), p.pointHeight()) + 1) / 2 + int(std::ceil(p.penWidth())) + 1;
-        painter.setClipRect(keyAxis->axisRect()->rect().adjusted(-reach, -reach, reach, reach));
+        painter.setClipRect(keyAxis->axisRect()->rect().adjusted(-1, -reach, 1, reach));
         scratch.clear();
         bool joined = false;
         QPointF before;
@@ -709,6 +711,7 @@ void Scene::sync()
         d->custom.push_back(inset);
     }
     int customMargin = 0;
+    int rightMargin = 0;
     for (std::size_t i = 0; i < m.custom_.size(); ++i) {
         const Axis& a = *m.custom_[i];
         QCPAxisRect* inset = d->custom[i];
@@ -726,9 +729,15 @@ void Scene::sync()
             if (!a.title().isEmpty())
                 margin += axis->labelPadding() + QFontMetrics(axis->labelFont()).height();
             customMargin = std::max(customMargin, margin + 2);
+            // Room right of the plot for half the label at the axis' upper
+            // end, when the axis reaches the plot's right edge.
+            if (a.endPercent() >= 100) {
+                const QString upper = plot->locale().toString(axis->range().upper, 'g', 6);
+                rightMargin = std::max(rightMargin, QFontMetrics(axis->tickLabelFont()).horizontalAdvance(upper) / 2 + 2);
+            }
         }
     }
-    d->rect->setMinimumMargins(QMargins(0, 0, 0, customMargin));
+    d->rect->setMinimumMargins(QMargins(0, 0, rightMargin, customMargin));
     d->separateFacingLabels();
 
     // Legend.
@@ -808,9 +817,20 @@ QStringList Scene::axisLabels(const Axis& axis) const
     const QVector<QString> labels = a->tickVectorLabels();
     const QCPRange range = a->range();
     const double near = 1e-9 * std::max(1.0, range.size());
-    for (int i = 0; i < ticks.size() && i < labels.size(); ++i)
-        if (ticks[i] >= range.lower - near && ticks[i] <= range.upper + near && !labels[i].isEmpty())
+    const QFontMetrics metrics(a->tickLabelFont());
+    const QRect view = d->plot->viewport();
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i) {
+        if (ticks[i] < range.lower - near || ticks[i] > range.upper + near || labels[i].isEmpty())
+            continue;
+        // A label that would stand out of the widget is not drawn.
+        const double at = a->coordToPixel(ticks[i]);
+        const double half = (a->orientation() == Qt::Horizontal ? metrics.horizontalAdvance(labels[i])
+                                                                 : metrics.height()) / 2.0;
+        const double lowest = a->orientation() == Qt::Horizontal ? view.left() : view.top();
+        const double highest = a->orientation() == Qt::Horizontal ? view.right() + 1 : view.bottom() + 1;
+        if (at - half >= lowest && at + half <= highest)
             out << labels[i];
+    }
     return out;
 }
 
