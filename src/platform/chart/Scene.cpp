@@ -232,11 +232,19 @@ public:
         for (const auto& e : entries)
             labels = std::max(labels, fm.horizontalAdvance(e.text));
         const int symbol = p_.model.legend().symbolWidth();
-        int width = std::max(text, symbol + pad + labels) + 2 * pad;
-        if (int(entries.size()) * lineHeight() + titleHeight() + 2 * pad > availableHeight)
+        textWidth = std::max(text, symbol + pad + labels) + 2 * pad;
+        return withBar(textWidth, availableHeight);
+    }
+    // A width of the texts, with the scroll bar when the entries need more
+    // than that height.
+    int withBar(int width, int availableHeight) const
+    {
+        if (int(p_.entries().size()) * lineHeight() + titleHeight() + 2 * pad > availableHeight)
             width += barWidth;
         return width;
     }
+    // The texts' width as contentWidth() last measured it.
+    mutable int textWidth = 0;
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override
@@ -261,7 +269,7 @@ protected:
             const int left = std::max(view.left() + int(view.width() * legend.leftPercent() / 100.0), plot.left() + 1);
             const int top = std::max(view.top() + int(view.height() * legend.topPercent() / 100.0), plot.top() + 1);
             const int height = plot.bottom() - gap - top;
-            const int width = std::min(contentWidth(height), plot.right() - left);
+            const int width = std::min(withBar(textWidth, height), plot.right() - left);
             if (height <= 0 || width <= 0)
                 return;
             area = QRect(left, top, width, height);
