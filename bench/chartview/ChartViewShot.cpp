@@ -118,7 +118,7 @@ int main(int argc, char** argv)
                     qPrintable(velmora::dateTimeFromDaySerial(time.minimum()).toString("yyyy-MM-dd hh:mm")),
                     qPrintable(velmora::dateTimeFromDaySerial(time.maximum()).toString("yyyy-MM-dd hh:mm")),
                     time.automatic() ? "automatic" : "fixed",
-                    qPrintable(w->DBChart1->tickLabels(time).join(" | ").replace('\n', ' ')));
+                    qPrintable(w->DBChart1->axisLabels(time).join(" | ").replace('\n', ' ')));
     } else {
         w->resize(1500, 830);
         // Strain gauge, load cell, groundwater meter (area B, circles), the

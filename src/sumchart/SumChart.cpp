@@ -341,6 +341,9 @@ void TFSumChartView::buildChart()
 {
     Chart1 = new velmora::chart::Chart;
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    // Narrower, the two displacement axes of mode X,Y could not show three
+    // labels each (up to ±200 mm).
+    Chart1->setMinimumWidth(340);
     velmora::chart::ChartModel& m = Chart1->model();
     m.setBackground(velmora::toQColor(16119543));
     m.setTitle(QStringLiteral("변위 그래프"));
@@ -396,6 +399,9 @@ void TFSumChartView::FormCreate()
 {
     resize(1000, 800);
     HoleOffsets[0] = sumchart::holes()[0].offsets;
+    // Before the hole choice: the base-date list, and the default base date
+    // it stores, are written in the form every later list has.
+    velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
     if (site.DBConnection->connected()) {
         Data_Qry->setConnection(site.DBConnection);
         InitQry->setConnection(site.DBConnection);
@@ -412,8 +418,6 @@ void TFSumChartView::FormCreate()
     }
     DateTimePicker1->setDate(QDate::currentDate().addDays(-7));
     DateTimePicker2->setDate(QDate::currentDate());
-    // After the hole choice above, whose list is written in the format before.
-    velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
     RzRadioButton4Click(RzRadioButton4);
 }
 
@@ -473,8 +477,15 @@ void TFSumChartView::ComboBox2Change()
         }
         BaseDate = value;
     }
-    if (!BaseDate.isEmpty())
-        ComboBox1->setCurrentIndex(BaseDates->indexOfText(BaseDate));
+    if (!BaseDate.isEmpty()) {
+        // A text stored under another time form (as earlier versions wrote
+        // the default) names its entry too; the box then shows, and the load
+        // uses, the entry's text.
+        const int at = BaseDates->indexOfBaseDate(BaseDate);
+        ComboBox1->setCurrentIndex(at);
+        if (at >= 0)
+            BaseDate = BaseDates->text(at);
+    }
     ComboBox1->update();
 }
 
@@ -681,6 +692,17 @@ std::vector<bool> TFSumChartView::selectedRows() const
     return DBGridEh2->wholeRowsSelected();
 }
 
+void TFSumChartView::showSelectedProfiles()
+{
+    const std::vector<bool> selected = selectedRows();
+    const std::size_t rows = std::min({selected.size(), XSeries.size(), YSeries.size()});
+    for (std::size_t row = 0; row < rows; ++row) {
+        const bool drawn = XSeries[row]->active() || YSeries[row]->active();
+        if (drawn != selected[row])
+            SetProfileVisible(int(row), selected[row]);
+    }
+}
+
 void TFSumChartView::setCurrentRow(int row)
 {
     const QModelIndex current = DBGridEh2->currentIndex();
@@ -694,21 +716,11 @@ void TFSumChartView::DBGridEh2SelectionChanged()
 {
     if (!kbmMemTable1 || kbmMemTable1->rowCount() == 0)
         return;
-    const int current = DBGridEh2->currentIndex().row();
-    const std::vector<bool> selected = selectedRows();
-    if (current < 0 || current >= int(selected.size()) || !selected[std::size_t(current)]) {
-        SetProfileVisible(current, false);
-        return;
-    }
-    // Every selected row is shown, in table order; the current row ends on
-    // the last of them. A row that left the selection stays as it was.
-    int last = current;
-    for (std::size_t row = 0; row < selected.size(); ++row)
-        if (selected[row]) {
-            SetProfileVisible(int(row), true);
-            last = int(row);
-        }
-    setCurrentRow(last);
+    // Exactly the selected rows are drawn, whatever changed the selection
+    // (a click, Ctrl or Shift with it, the arrow keys, Ctrl+A). The grid's
+    // current row stays where the user put it, so Shift with the arrow keys
+    // goes on from there.
+    showSelectedProfiles();
 }
 
 void TFSumChartView::RzRadioButton4Click(QRadioButton* sender)
@@ -732,8 +744,9 @@ void TFSumChartView::RzRadioButton4Click(QRadioButton* sender)
         const std::vector<bool> selected = selectedRows();
         for (std::size_t row = 0; row < selected.size(); ++row)
             SetProfileVisible(int(row), selected[row]);
-        if (!selected.empty())
-            setCurrentRow(int(selected.size()) - 1);
+        const auto last = std::find(selected.rbegin(), selected.rend(), true);
+        if (last != selected.rend())
+            setCurrentRow(int(selected.rend() - last) - 1);
     }
 }
 

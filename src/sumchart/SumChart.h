@@ -179,6 +179,9 @@ private:
     void setLimitBands(double x, double y);
     // Which rows of the grid are selected, by row.
     std::vector<bool> selectedRows() const;
+    // Draws the profiles of exactly the selected rows (switching only those
+    // whose state differs).
+    void showSelectedProfiles();
     // Makes a row current without changing the selection.
     void setCurrentRow(int row);
     // The load's steps.

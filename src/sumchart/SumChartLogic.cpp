@@ -6,6 +6,8 @@
 #include "platform/core/WinColor.h"
 #include "platform/data/SqlParams.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -301,6 +303,37 @@ QString worksheetName(DisplacementMode mode)
 
 // --- the base-date list ------------------------------------------------------------------
 
+std::optional<std::int64_t> readingTimeOfText(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\S+)(?: +(?:(오전|오후|AM|PM) *)?(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?: *(오전|오후|AM|PM))?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day = QDate::fromString(m.captured(1), velmora::shortDateFormat());
+    if (!day.isValid())
+        return std::nullopt;
+    const QString before = m.captured(2);
+    const QString after = m.captured(6);
+    if (!before.isEmpty() && !after.isEmpty())
+        return std::nullopt;
+    const QString marker = (before.isEmpty() ? after : before).toUpper();
+    int hour = m.captured(3).toInt();
+    const int minute = m.captured(4).toInt();
+    const int second = m.captured(5).toInt();
+    if (!marker.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        const bool afternoon = marker == QStringLiteral("오후") || marker == QStringLiteral("PM");
+        hour = hour % 12 + (afternoon ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return velmora::stampFromCivil(day.year(), unsigned(day.month()), unsigned(day.day()), unsigned(hour),
+                                   unsigned(minute), unsigned(second));
+}
+
 ReadingTimeList::ReadingTimeList(QObject* parent) : QAbstractListModel(parent) {}
 
 void ReadingTimeList::fill(const Column& times, const QString& longTimeFormat)
@@ -357,6 +390,23 @@ int ReadingTimeList::indexOfText(const QString& wanted) const
         if (equal(i))
             return int(i);
     return -1;
+}
+
+int ReadingTimeList::indexOfBaseDate(const QString& text) const
+{
+    const int equal = indexOfText(text);
+    if (equal >= 0 || text.isEmpty())
+        return equal;
+    const std::optional<std::int64_t> time = readingTimeOfText(text);
+    if (!time)
+        return -1;
+    if (ascending_) {
+        auto begin = std::find_if(stamps_.begin(), stamps_.end(), [](std::int64_t s) { return s != noTime; });
+        const auto it = std::lower_bound(begin, stamps_.end(), *time);
+        return it != stamps_.end() && *it == *time ? int(it - stamps_.begin()) : -1;
+    }
+    const auto it = std::find(stamps_.begin(), stamps_.end(), *time);
+    return it != stamps_.end() ? int(it - stamps_.begin()) : -1;
 }
 
 int ReadingTimeList::rowCount(const QModelIndex& parent) const

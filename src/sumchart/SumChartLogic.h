@@ -172,6 +172,13 @@ QString worksheetName(DisplacementMode mode);
 
 // --- the base-date list ------------------------------------------------------------------
 
+// The time a date-and-time text names, as a stamp (platform/core/Stamp.h),
+// whichever long time format wrote it: the short date alone (00:00:00), or
+// followed by a blank and h:nn or h:nn:ss, 24-hour or with a morning or
+// afternoon marker ("오전"/"오후", "AM"/"PM", any case) before or after it.
+// None for anything else, or a date or time that does not exist.
+std::optional<std::int64_t> readingTimeOfText(const QString& text);
+
 // The base-date list: every reading time of the hole, oldest first, as the
 // date-and-time text of the long time format in force when the list was
 // filled. Texts are made only when shown, so a list of five years of
@@ -192,6 +199,10 @@ public:
     // The first entry whose text equals `text` without regard to case; -1
     // when none does.
     int indexOfText(const QString& text) const;
+    // The entry a stored base date names: the one whose text it is, else the
+    // one of the time it reads as (readingTimeOfText: a text written under
+    // another long time format); -1 when none.
+    int indexOfBaseDate(const QString& text) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -194,7 +194,7 @@ TEST_F(ChartViewUse, MouseZoomOrScrollNeverLeavesAnEmptyOrInvertedValueAxis)
     EXPECT_LT(value.minimum(), value.maximum());
     EXPECT_EQ(w->RzSpinEdit3->text(), QStringLiteral("1.2"));
     EXPECT_EQ(w->RzSpinEdit4->text(), QStringLiteral("1.2"));
-    const QStringList labels = w->DBChart1->tickLabels(value);
+    const QStringList labels = w->DBChart1->axisLabels(value);
     EXPECT_GE(labels.size(), 2);
     EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << labels.join(' ').toStdString();
 

@@ -22,6 +22,9 @@ TEST(LimitBand, TheDraggedEdgeGivesTheNewLimit)
              Case{-1.2, -2.0, 2.0, 1.2, "start dragged past zero"},
              Case{3.46, -5.0, 3.46, 5.0, "start at a two-decimal limit stays the start"},
              Case{1.994, -2.0, 1.99, 2.0, "rounding adds half a hundredth before truncating"},
+             Case{0.57, -0.8, 0.57, 0.8, "0.57 (57.49999... hundredths after the half) is still 0.57"},
+             Case{0.574, -0.8, 0.57, 0.8, "0.574 rounds to the edit's 0.57: the end was dragged"},
+             Case{0.576, -0.57, 0.57, 0.576, "0.576 rounds to 0.58: the start was dragged"},
          }) {
         EXPECT_DOUBLE_EQ(limitAfterDrag(c.start, c.end, c.edit), c.limit) << c.what;
     }

@@ -14,8 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QSplitter>
 #include <QItemSelectionModel>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
 
 #include <unistd.h>
 
@@ -40,6 +45,28 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier, at);
     }
 
+    // Types a value into a spin edit over what it shows, then Return.
+    static void type(velmora::widgets::SpinEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->lineEdit()->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // Drags a band edge with the mouse from one value of a displacement axis
+    // to another, half-way down the depth axis.
+    static void dragEdge(TFSumChartView* w, const velmora::chart::Axis& axis, double from, double to)
+    {
+        w->Chart1->refresh();
+        const QPoint a = w->Chart1->pixelOf(axis, from, -30).toPoint();
+        const QPoint b = w->Chart1->pixelOf(axis, to, -30).toPoint();
+        QTest::mousePress(w->Chart1, Qt::LeftButton, Qt::NoModifier, a);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(w->Chart1, a + (b - a) * i / 4);
+        QTest::mouseRelease(w->Chart1, Qt::LeftButton, Qt::NoModifier, b);
+    }
+
     static QStringList legend(TFSumChartView* w)
     {
         w->Chart1->refresh();
@@ -48,6 +75,34 @@ protected:
 };
 
 const std::vector<int> none;
+
+// Whether something of about this colour is drawn within `reach` pixels of a
+// point of the chart's picture.
+bool drawnNear(const QImage& shot, QPointF at, QColor color, int reach = 2)
+{
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint p(int(std::lround(at.x())) + dx, int(std::lround(at.y())) + dy);
+            if (!shot.rect().contains(p))
+                continue;
+            const QColor c = shot.pixelColor(p);
+            if (std::abs(c.red() - color.red()) < 48 && std::abs(c.green() - color.green()) < 48 &&
+                std::abs(c.blue() - color.blue()) < 48)
+                return true;
+        }
+    return false;
+}
+
+// Whether a pixel in rows [from, to] of a column is reddish (a band's edge).
+bool redInColumn(const QImage& shot, int x, int from, int to)
+{
+    for (int y = from; y <= to; ++y) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 180 && c.green() < 140 && c.blue() < 140)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -100,33 +155,183 @@ TEST_F(SumChartControls, SelectedRowsAreDrawnPerAxisMode)
     EXPECT_TRUE(recorder().shown.empty());
 }
 
-// Only the current row is ever hidden by a selection change: rows that leave
-// the selection while another row is current stay drawn until the axis mode
-// is chosen again, which draws exactly the selected rows, or none.
-TEST_F(SumChartControls, RowsLeavingTheSelectionStayUntilTheModeIsChosen)
+// The profiles drawn, and the legend, are always those of the selected rows,
+// whatever changed the selection: plain and Ctrl clicks, Shift clicks, the
+// arrow keys (with and without Shift), Ctrl+A and a click below the rows.
+TEST_F(SumChartControls, DrawnProfilesFollowTheSelection)
+{
+    TFSumChartView* w = openAndLoad(HoleSite::HourlyDay, HoleSite::HourlyDay, 24);
+    w->RzRadioButton9->click();
+    auto* grid = w->DBGridEh2;
+    grid->setFocus();
+    const QStringList times = gridColumn(w, 0);
+    const auto rows = [](int from, int to) {
+        std::vector<int> out;
+        for (int r = from; r <= to; ++r)
+            out.push_back(r);
+        return out;
+    };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(grid, k, m); };
+    const auto shiftClick = [&](int row) {
+        const QModelIndex index = grid->resultModel()->index(row, 1);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid->visualRect(index).center());
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<int> selected;
+    } steps[] = {
+        {"click row 2", [&] { clickRow(w, 2); }, {2}},
+        {"Down ten times", [&] { for (int i = 0; i < 10; ++i) key(Qt::Key_Down); }, {12}},
+        {"Up", [&] { key(Qt::Key_Up); }, {11}},
+        {"Shift+Down twice", [&] { key(Qt::Key_Down, Qt::ShiftModifier); key(Qt::Key_Down, Qt::ShiftModifier); }, rows(11, 13)},
+        {"Shift+Up four times", [&] { for (int i = 0; i < 4; ++i) key(Qt::Key_Up, Qt::ShiftModifier); }, rows(9, 11)},
+        {"Ctrl+click row 20", [&] { clickRow(w, 20, true); }, {9, 10, 11, 20}},
+        {"Ctrl+click row 10 out", [&] { clickRow(w, 10, true); }, {9, 11, 20}},
+        {"Ctrl+A", [&] { key(Qt::Key_A, Qt::ControlModifier); }, rows(0, 23)},
+        {"click row 5", [&] { clickRow(w, 5); }, {5}},
+        {"Shift+click row 8", [&] { shiftClick(8); }, rows(5, 8)},
+        {"click below the rows", [&] { clickRow(w, -1); }, {}},
+        {"Ctrl+A again", [&] { key(Qt::Key_A, Qt::ControlModifier); }, rows(0, 23)},
+        {"click row 23", [&] { clickRow(w, 23); }, {23}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        const std::vector<int>& selected = s.selected;
+        EXPECT_EQ(drawn(w->XSeries), selected);
+        EXPECT_EQ(drawn(w->YSeries), selected);
+        QStringList named;
+        for (int r : selected)
+            named << times[r];
+        EXPECT_EQ(legend(w), named);
+    }
+    w->RzRadioButton4->click();
+    EXPECT_EQ(drawn(w->YSeries), none);
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
+// In cumulative mode the top pair's point at 0 m carries the sum of every
+// pair below it: at the window's own depth ranges (as set up, and with the
+// depth edits typed to 0 and -70) the points at both ends of the depth axis
+// are drawn, the limit bands reach the top and the bottom of the plot, and the
+// displacement axis line lies at its bottom.
+TEST_F(SumChartControls, TheEndsOfTheDepthAxisAreDrawn)
 {
     TFSumChartView* w = openAndLoad();
-    clickRow(w, 0);
-    clickRow(w, 2, true);
-    EXPECT_EQ(drawn(w->XSeries), (std::vector<int>{0, 2}));
-    clickRow(w, 3);  // a plain click: the selection is row 3 alone
-    EXPECT_EQ(drawn(w->XSeries), (std::vector<int>{0, 2, 3}));
+    w->RzRadioButton7->click();
+    ASSERT_EQ(w->kbmMemTable1->rowCount(), 4);
+    for (int row : {0, 1, 2})
+        clickRow(w, row, row > 0);
+    ASSERT_EQ(drawn(w->XSeries), (std::vector<int>{0, 1, 2}));
+    double widest = 0;
+    for (int row : {0, 1, 2})
+        for (const QPointF& p : w->XSeries[std::size_t(row)]->points())
+            widest = std::max(widest, std::fabs(p.x()));
+    w->AdvSpinEdit3->setValue(std::ceil(widest) + 5);
+    w->AdvSpinEdit4->setValue(-std::ceil(widest) - 5);
 
+    velmora::chart::Axis& depth = w->Chart1->model().leftAxis();
+    for (double bottom : {-71.0, -70.0}) {
+        SCOPED_TRACE(bottom);
+        if (bottom == -70.0) {
+            w->AdvSpinEdit2->lineEdit()->selectAll();
+            QTest::keyClicks(w->AdvSpinEdit2, QStringLiteral("-70"));
+            QTest::keyClick(w->AdvSpinEdit2, Qt::Key_Return);
+        }
+        ASSERT_EQ(depth.minimum(), bottom);
+        ASSERT_EQ(depth.maximum(), 0.0);
+        w->Chart1->refresh();
+        const QImage shot = w->Chart1->grab().toImage();
+        for (int row : {0, 1, 2}) {
+            SCOPED_TRACE(row);
+            const std::vector<QPointF>& points = w->XSeries[std::size_t(row)]->points();
+            ASSERT_EQ(points.size(), 36u);
+            const QPointF top = points.back();
+            ASSERT_EQ(top.y(), 0.0);
+            const QColor color = sumchart::profileColor(row);
+            EXPECT_TRUE(drawnNear(shot, w->Chart1->pixelOf(*w->CustomAxis0, top.x(), top.y()), color));
+        }
+        // The anchors lie on one another: the last row's is drawn on top.
+        EXPECT_TRUE(drawnNear(shot, w->Chart1->pixelOf(*w->CustomAxis0, 0, -70), sumchart::profileColor(2)));
+        const int plotTop = int(std::lround(w->Chart1->pixelOf(*w->CustomAxis0, 0, 0).y()));
+        const int plotBottom = int(std::lround(w->Chart1->pixelOf(*w->CustomAxis0, 0, bottom).y()));
+        for (double edge : {w->ChartTool1->start(), w->ChartTool1->end()}) {
+            const int x = int(std::lround(w->Chart1->pixelOf(*w->CustomAxis0, edge, 0).x()));
+            EXPECT_TRUE(redInColumn(shot, x, plotTop, plotTop + 4)) << edge;
+            EXPECT_TRUE(redInColumn(shot, x, plotBottom - 4, plotBottom)) << edge;
+        }
+        // The axis line: dark along the plot's bottom edge.
+        for (double at : {-0.8 * widest, 0.3 * widest}) {
+            const int x = int(std::lround(w->Chart1->pixelOf(*w->CustomAxis0, at, 0).x()));
+            bool dark = false;
+            for (int y = plotBottom - 1; y <= plotBottom + 1; ++y)
+                dark = dark || shot.pixelColor(x, y).lightness() < 100;
+            EXPECT_TRUE(dark) << at;
+        }
+    }
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
+// Mode X,Y puts two displacement axes side by side: at every width the
+// chart pane may take, each keeps at least three labels, none of them
+// running into its neighbour's.
+TEST_F(SumChartControls, ModeXYKeepsAReadableScaleOnEachAxis)
+{
+    TFSumChartView* w = openAndLoad();
     w->RzRadioButton9->click();
-    EXPECT_EQ(drawn(w->XSeries), std::vector<int>{3});
-    EXPECT_EQ(drawn(w->YSeries), std::vector<int>{3});
+    clickRow(w, 1);
+    const QList<int> sizes = w->RzSplitter1->sizes();
+    const int total = sizes[0] + sizes[1];
+    for (int pane : {0, 240, 300, 364, 500, total}) {
+        SCOPED_TRACE(pane);
+        w->RzSplitter1->setSizes({pane, total - pane});  // 0 and total: as narrow and as wide as it goes
+        QCoreApplication::processEvents();
+        for (auto range : {std::pair{-50.0, 50.0}, std::pair{-200.0, 200.0}, std::pair{-7.5, 12.5}}) {
+            SCOPED_TRACE(range.second);
+            for (velmora::chart::Axis* axis : {w->CustomAxis0, w->CustomAxis1})
+                axis->setRange(range.first, range.second);
+            w->Chart1->refresh();
+            for (velmora::chart::Axis* axis : {w->CustomAxis0, w->CustomAxis1}) {
+                const QStringList labels = w->Chart1->axisLabels(*axis);
+                EXPECT_GE(labels.size(), 3) << axis->title().toStdString() << ": " << labels.join(' ').toStdString()
+                                            << " at " << w->Chart1->width();
+            }
+            // The Y axis ends at the chart's right edge: the labels reach its
+            // last quarter there too (none left out for want of room).
+            const QStringList y = w->Chart1->axisLabels(*w->CustomAxis1);
+            EXPECT_TRUE(!y.isEmpty() && y.last().toDouble() > range.second - (range.second - range.first) / 4)
+                << y.join(' ').toStdString();
+        }
+    }
+}
 
-    clickRow(w, 1, true);
-    EXPECT_EQ(drawn(w->YSeries), (std::vector<int>{1, 3}));
-    clickRow(w, 1, true);  // taken out while current: hidden
-    EXPECT_EQ(drawn(w->YSeries), std::vector<int>{3});
-    clickRow(w, 0, true);
-    clickRow(w, -1);  // below the rows: nothing selected, the current row hidden
-    EXPECT_EQ(drawn(w->YSeries), std::vector<int>{0});
-    w->RzRadioButton4->click();
-    EXPECT_EQ(drawn(w->XSeries), none);
-    EXPECT_EQ(drawn(w->YSeries), none);
-    EXPECT_EQ(legend(w), QStringList());
+// With many rows selected the legend stays inside the plot, with a scroll
+// bar for the entries that do not fit, rather than running over the axis
+// labels and titles below it.
+TEST_F(SumChartControls, TheLegendOfManyRowsStaysInsideThePlot)
+{
+    hole.exec(QStringLiteral("ST_Data"),
+              QStringLiteral("INSERT INTO Area_A (날짜) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 299) SELECT datetime('2026-04-01', '+' || (i * 10) || ' minutes') FROM n;"));
+    TFSumChartView* w = openAndLoad("2026-04-01", "2026-04-03", 300);
+    w->DBGridEh2->setFocus();
+    clickRow(w, 0);
+    QTest::keyClick(w->DBGridEh2, Qt::Key_A, Qt::ControlModifier);
+    for (QRadioButton* mode : {w->RzRadioButton4, w->RzRadioButton9}) {
+        SCOPED_TRACE(mode->text().toStdString());
+        mode->click();
+        EXPECT_EQ(legend(w).size(), 300);
+        const QRect box = w->Chart1->legendRect();
+        ASSERT_FALSE(box.isEmpty());
+        const QPointF topLeft = w->Chart1->pixelOf(*w->CustomAxis0, w->CustomAxis0->minimum(), 0);
+        const QPointF bottom = w->Chart1->pixelOf(*w->CustomAxis0, 0, w->Chart1->model().leftAxis().minimum());
+        EXPECT_GE(box.top(), int(topLeft.y()) - 1);
+        EXPECT_LE(box.bottom(), int(bottom.y()) + 1);
+        EXPECT_LE(box.right(), w->Chart1->width());
+        EXPECT_GE(box.left(), int(topLeft.x()) - 1);
+    }
 }
 
 // The depth axis runs to one metre below the spin edit's minimum after the
@@ -140,7 +345,8 @@ TEST_F(SumChartControls, AxisRangesAndZoomSteps)
     velmora::chart::Axis& depth = w->Chart1->model().leftAxis();
     EXPECT_EQ(depth.minimum(), -71.0);
     EXPECT_EQ(depth.maximum(), 0.0);
-    w->AdvSpinEdit2->setValue(-60.5);
+    type(w->AdvSpinEdit2, QStringLiteral("-60.5"));
+    EXPECT_EQ(w->AdvSpinEdit2->text(), QStringLiteral("-60.5"));
     EXPECT_EQ(depth.minimum(), -60.5);
     EXPECT_EQ(depth.maximum(), 0.0);
 
@@ -173,7 +379,7 @@ TEST_F(SumChartControls, AxisRangesAndZoomSteps)
     }
     // The other displacement axis stays; its spin edits set the checked one.
     w->RzRadioButton2->click();
-    w->AdvSpinEdit3->setValue(20);
+    type(w->AdvSpinEdit3, QStringLiteral("20"));
     EXPECT_EQ(w->CustomAxis1->maximum(), 20.0);
     EXPECT_EQ(w->CustomAxis1->minimum(), -50.0);
     EXPECT_LT(w->CustomAxis0->maximum() - w->CustomAxis0->minimum(), 1e-3);
@@ -222,6 +428,33 @@ TEST_F(SumChartControls, LimitBandsSetTheLimits)
     emit w->ChartTool2->resized();
     EXPECT_EQ(site.VLimitY, 2.5);
     EXPECT_EQ(w->ChartTool2->end(), -2.5);
+
+    // With the mouse, on the side-by-side axes: the X band's start edge out
+    // to about 12, then the Y band's end edge out to about -9. The limit is
+    // where the edge was let go, unrounded; band and edit show two decimals.
+    const struct {
+        velmora::chart::Axis* axis;
+        velmora::chart::Band* band;
+        velmora::widgets::NumericEdit* edit;
+        double* limit;
+        const char* key;
+        double from, to;
+    } mouseDrags[] = {{w->CustomAxis0, w->ChartTool1, w->RzNumericEdit1, &site.VLimitX, "VLimitX", 5, 12},
+                      {w->CustomAxis1, w->ChartTool2, w->RzNumericEdit2, &site.VLimitY, "VLimitY", -5, -9}};
+    for (const auto& d : mouseDrags) {
+        SCOPED_TRACE(d.key);
+        w->RzNumericEdit1->setValue(5);
+        w->RzNumericEdit2->setValue(5);
+        w->RzButton7->click();
+        dragEdge(w, *d.axis, d.from, d.to);
+        const double pixel = (d.axis->maximum() - d.axis->minimum()) / 100.0;  // more than a pixel
+        EXPECT_NEAR(*d.limit, std::fabs(d.to), pixel);
+        EXPECT_EQ(stored(d.key), *d.limit);
+        const double shown = std::round(*d.limit * 100) / 100;
+        EXPECT_NEAR(d.edit->value(), shown, 1e-9);
+        EXPECT_EQ(d.band->start(), d.edit->value());
+        EXPECT_EQ(d.band->end(), -d.edit->value());
+    }
 
     w->RzNumericEdit1->setText(QStringLiteral("-2.5"));
     w->RzRadioButton4->click();  // the Y edit disabled: applied all the same

@@ -60,15 +60,17 @@ protected:
         return w;
     }
 
-    // A shown window with the four reading times of the start and end day.
-    TFSumChartView* openAndLoad()
+    // A shown window with a period loaded: by default the four reading times
+    // of the start and end day.
+    TFSumChartView* openAndLoad(const char* start = HoleSite::StartDay, const char* end = HoleSite::EndDay,
+                                int rows = 4)
     {
         area.resize(1300, 950);
         area.show();
         connect();
         TFSumChartView* w = open();
-        load(w, HoleSite::StartDay, HoleSite::EndDay);
-        EXPECT_EQ(w->kbmMemTable1->rowCount(), 4);
+        load(w, start, end);
+        EXPECT_EQ(w->kbmMemTable1->rowCount(), rows);
         velmora::test::recorder().clear();
         return w;
     }

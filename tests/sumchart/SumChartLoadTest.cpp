@@ -208,22 +208,34 @@ TEST_F(SumChartLoad, PeriodWithoutReadingsEmptiesTableAndChart)
     EXPECT_TRUE(recorder().shown.empty());
 }
 
-// A stored base date that is not in the list (later than every reading):
-// nothing is selected, the load uses the stored text, finds no base row, and
-// the displacements are the readings themselves (a null one 0).
-TEST_F(SumChartLoad, NoBaseRowMakesTheReadingsTheDisplacements)
+// A stored base date that is not in the list: nothing is selected and the
+// load uses the stored text. Between two readings, the base row is the first
+// reading after it; later than every reading, there is no base row and the
+// displacements are the readings themselves (a null one 0).
+TEST_F(SumChartLoad, ABaseDateBetweenOrAfterTheReadings)
 {
-    storeBaseDate(QStringLiteral("2027-01-01 00:00:00"));
+    const struct {
+        const char* stored;
+        int baseTime;
+    } cases[] = {{"2026-03-10 03:00:00", 2}, {"2027-01-01 00:00:00", -1}};
     connect();
-    TFSumChartView* w = open();
-    EXPECT_EQ(w->ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(w->BaseDate, QStringLiteral("2027-01-01 00:00:00"));
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
-    ASSERT_EQ(w->kbmMemTable1->rowCount(), 4);
-    for (int r = 0; r < 4; ++r)
-        expectRow(w, r, expected(r + 1, -1, false));
-    EXPECT_EQ(w->kbmMemTable1->columns[12].floats[2], 0.0);  // sensor 11's null reading
-    EXPECT_EQ(storedBaseDate(), QStringLiteral("2027-01-01 00:00:00"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeBaseDate(QString::fromLatin1(c.stored));
+        TFSumChartView* w = open();
+        EXPECT_EQ(w->ComboBox1->currentIndex(), -1);
+        EXPECT_EQ(w->BaseDate, QString::fromLatin1(c.stored));
+        for (bool cumulative : {false, true}) {
+            (cumulative ? w->RzRadioButton7 : w->RzRadioButton6)->setChecked(true);
+            load(w, HoleSite::StartDay, HoleSite::EndDay);
+            ASSERT_EQ(w->kbmMemTable1->rowCount(), 4);
+            for (int r = 0; r < 4; ++r)
+                expectRow(w, r, expected(r + 1, c.baseTime, cumulative));
+        }
+        EXPECT_EQ(storedBaseDate(), QString::fromLatin1(c.stored));
+        w->close();
+    }
+    EXPECT_TRUE(recorder().shown.empty());
 }
 
 // Not logged in, or not connected: only the message, nothing rebuilt, but

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace sumchart;
 using velmora::data::Column;
@@ -138,22 +139,23 @@ TEST(Displacement, WorkedExampleOfTheHole)
 TEST(Displacement, AnOverflowingStepIsZeroAndRestartsTheSum)
 {
     const double huge = std::numeric_limits<double>::max();
-    // Three pairs; pair 1's X reading overflows against its base.
-    const auto reading = [&](std::size_t, int s) { return s == 2 ? huge : 1.0 + s; };
-    const std::vector<double> baseX{0.5, -huge, 0.5};
-    const std::vector<double> baseY{0.0, 0.0, 0.0};
+    // Four pairs; pair 2's X reading overflows against its base.
+    const auto reading = [&](std::size_t, int s) { return s == 4 ? huge : 1.0 + s; };
+    const std::vector<double> baseX{0.5, 0.5, -huge, 0.5};
+    const std::vector<double> baseY{0.0, 0.0, 0.0, 0.0};
     const struct {
         DisplacementMode mode;
-        double x[3], y[3];  // per pair, from the top
+        double x[4], y[4];  // per pair, from the top
     } cases[] = {
-        {DisplacementMode::Simple, {0.5, 0.0, 4.5}, {2.0, 0.0, 6.0}},
-        // Pair 2: 4.5 / 6; pair 1 fails: 0 / 0; pair 0 sums from 0: 0.5 / 2.
-        {DisplacementMode::Cumulative, {0.5, 0.0, 4.5}, {2.0, 0.0, 6.0}},
+        {DisplacementMode::Simple, {0.5, 2.5, 0.0, 6.5}, {2.0, 4.0, 0.0, 8.0}},
+        // Pair 3: 6.5 / 8; pair 2 fails: 0 / 0; pair 1 sums from 0: 2.5 / 4;
+        // pair 0 adds its own: 3 / 6.
+        {DisplacementMode::Cumulative, {3.0, 2.5, 0.0, 6.5}, {6.0, 4.0, 0.0, 8.0}},
     };
     for (const auto& c : cases) {
-        ResultSet r = readings(3, 1, reading);
+        ResultSet r = readings(4, 1, reading);
         toDisplacements(r, baseX, baseY, c.mode);
-        for (int j = 0; j < 3; ++j) {
+        for (int j = 0; j < 4; ++j) {
             EXPECT_EQ(r.columns[std::size_t(2 * j + 1)].floats[0], c.x[j]) << int(c.mode) << " pair " << j;
             EXPECT_EQ(r.columns[std::size_t(2 * j + 2)].floats[0], c.y[j]) << int(c.mode) << " pair " << j;
         }
@@ -292,4 +294,57 @@ TEST(BaseDateList, TextsAndLookUp)
     EXPECT_EQ(list.indexOfText(QStringLiteral("2026-03-10")), 4);
     EXPECT_EQ(list.indexOfText(QStringLiteral("2026-03-10 23:59:59")), 3);
     EXPECT_EQ(list.data(list.index(1), Qt::DisplayRole).toString(), QStringLiteral("2026-03-10 13:05:09"));
+}
+
+// A stored base date names its time in whichever long time form wrote it:
+// 24-hour, or 12-hour with the marker before or after, seconds or not; any
+// other text names none. The list finds the entry of that time, in time
+// order or not, when no entry has the text itself.
+TEST(BaseDateList, AStoredTextOfAnyTimeFormNamesItsEntry)
+{
+    const auto at = [](int d, int h, int m, int s) {
+        return velmora::stampFromCivil(2026, 3, unsigned(d), unsigned(h), unsigned(m), unsigned(s));
+    };
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> time;
+    } cases[] = {
+        {"2026-03-10", at(10, 0, 0, 0)},
+        {"2026-03-10 13:05:09", at(10, 13, 5, 9)},
+        {"2026-03-10 오후 1:05:09", at(10, 13, 5, 9)},
+        {"2026-03-10 오전 12:00:01", at(10, 0, 0, 1)},
+        {"2026-03-10 오후 12:30:00", at(10, 12, 30, 0)},
+        {"2026-03-10 01:05:09 오후", at(10, 13, 5, 9)},
+        {"2026-03-10 1:05 pm", at(10, 13, 5, 0)},
+        {" 2026-03-10 9:05:00 ", at(10, 9, 5, 0)},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"2026-02-30", std::nullopt},
+        {"2026-03-10 24:00:00", std::nullopt},
+        {"2026-03-10 오후 13:00:00", std::nullopt},
+        {"2026-03-10 오전 1:00:00 PM", std::nullopt},
+        {"2026-03-10 12:61", std::nullopt},
+        {"2026-03-10 abc", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readingTimeOfText(QString::fromUtf8(c.text)), c.time) << c.text;
+
+    Column c = times(0);
+    for (int h : {0, 6, 13})
+        c.stamps.push_back(at(10, h, 0, 0));
+    c.nulls.assign(c.stamps.size(), false);
+    ReadingTimeList list;
+    for (bool ordered : {true, false}) {
+        SCOPED_TRACE(ordered);
+        if (!ordered)
+            std::swap(c.stamps[0], c.stamps[2]);
+        list.fill(c, QStringLiteral("hh:nn:ss"));
+        const int one = ordered ? 2 : 0;  // 13:00
+        EXPECT_EQ(list.indexOfBaseDate(QStringLiteral("2026-03-10 06:00:00")), 1);
+        EXPECT_EQ(list.indexOfBaseDate(QStringLiteral("2026-03-10 오전 6:00:00")), 1);
+        EXPECT_EQ(list.indexOfBaseDate(QStringLiteral("2026-03-10 오후 1:00:00")), one);
+        EXPECT_EQ(list.indexOfBaseDate(QStringLiteral("2026-03-10 오후 2:00:00")), -1);
+        EXPECT_EQ(list.indexOfBaseDate(QStringLiteral("abc")), -1);
+        EXPECT_EQ(list.indexOfBaseDate(QString()), -1);
+    }
 }

@@ -166,24 +166,71 @@ TEST_F(SumChartWindow, SetUpFillsTheBaseDateListAndStoresTheFirstEntry)
 }
 
 // The first window of a run, under a long time format other than
-// "hh:nn:ss": the creation's list is written in that format and its first
-// entry stored so; the showing refills the list in "hh:nn:ss", keeps the
-// stored text and selects nothing. The stored text still reaches the server
-// as a date.
-TEST_F(SumChartWindow, FirstOpeningStoresTheDefaultInTheFormatBefore)
+// "hh:nn:ss": the default base date is stored as the list writes it, and the
+// box shows it. A base date stored in another time form (as the first window
+// of a run once wrote it) selects the entry of its time; the load uses that
+// time. The one at 06:00 is a row of the loaded day, so that row is all 0.
+TEST_F(SumChartWindow, TheBaseDateBoxShowsTheBaseDateTheLoadUses)
 {
     velmora::setLongTimeFormat(QStringLiteral("AMPM h:nn:ss"));
     connect();
     TFSumChartView* w = open();
-    EXPECT_EQ(storedBaseDate(), QStringLiteral("2026-03-09 오후 11:50:00"));
-    EXPECT_EQ(w->BaseDate, QStringLiteral("2026-03-09 오후 11:50:00"));
+    EXPECT_EQ(storedBaseDate(), QStringLiteral("2026-03-09 23:50:00"));
+    EXPECT_EQ(w->BaseDate, QStringLiteral("2026-03-09 23:50:00"));
+    EXPECT_EQ(w->ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("2026-03-09 23:50:00"));
     EXPECT_EQ(w->ComboBox1->itemText(0), QStringLiteral("2026-03-09 23:50:00"));
-    EXPECT_EQ(w->ComboBox1->currentIndex(), -1);
     EXPECT_EQ(velmora::longTimeFormat(), QStringLiteral("hh:nn:ss"));
-
     load(w, HoleSite::StartDay, HoleSite::StartDay);
     ASSERT_EQ(w->kbmMemTable1->rowCount(), 3);
     EXPECT_NEAR(w->kbmMemTable1->columns[1].floats[0], HoleSite::reading(1, 0) - HoleSite::reading(0, 0), 1e-9);
+    w->close();
+
+    const struct {
+        const char* stored;
+        const char* shown;
+        int zeroRow;  // the loaded row that is the base row, -1: none
+    } cases[] = {
+        {"2026-03-10 오전 6:00:00", "2026-03-10 06:00:00", 1},
+        {"2026-03-10 오후 12:34:56", "2026-03-10 12:34:56", 2},
+        {"2026-03-09 PM 11:50:00", "2026-03-09 23:50:00", -1},
+        {"2026-03-10 6:00 am", "2026-03-10 06:00:00", 1},
+        {"2026-03-10", "2026-03-10", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        storeBaseDate(QString::fromUtf8(c.stored));
+        w = open();
+        EXPECT_EQ(w->ComboBox1->currentText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w->BaseDate, QString::fromUtf8(c.shown));
+        load(w, HoleSite::StartDay, HoleSite::StartDay);
+        ASSERT_EQ(w->kbmMemTable1->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(w->kbmMemTable1->columns[1].floats[std::size_t(row)] == 0.0, row == c.zeroRow) << row;
+        w->close();
+    }
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
+// A base date that is no date (an ini file edited by hand) selects nothing;
+// the server refuses it as SQL Server does, and the load ends in the error
+// box with the server's words instead of showing the raw readings.
+TEST_F(SumChartWindow, ABaseDateThatIsNoDateIsRefusedByTheServer)
+{
+    storeBaseDate(QStringLiteral("abc"));
+    connect();
+    TFSumChartView* w = open();
+    EXPECT_EQ(w->BaseDate, QStringLiteral("abc"));
+    EXPECT_EQ(w->ComboBox1->currentIndex(), -1);
+    recorder().clear();
+    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    ASSERT_EQ(recorder().shown.size(), 1u);
+    ASSERT_EQ(recorder().errors().size(), 1);
+    EXPECT_TRUE(recorder().errors()[0].contains(
+        QStringLiteral("Conversion failed when converting date and/or time from character string.")))
+        << recorder().errors()[0].toStdString();
+    EXPECT_EQ(w->kbmMemTable1->rowCount(), 0);
+    EXPECT_TRUE(w->XSeries.empty());
 }
 
 // An empty Area_A: the list stays empty and the base date becomes the empty

@@ -318,9 +318,85 @@ bool onlyBlanks(const char* p, const char* end)
     return true;
 }
 
+// Whether a column of that name in one of the tables the statement reads
+// from is declared as a date or time.
+bool isDateColumn(sqlite3* db, const std::vector<Token>& tokens, const std::string& column)
+{
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != Token::Word ||
+            !(equalsIgnoreCase(tokens[i].text, "from") || equalsIgnoreCase(tokens[i].text, "join")))
+            continue;
+        std::size_t t = i + 1;
+        while (t < tokens.size() && tokens[t].kind == Token::Space)
+            ++t;
+        if (t >= tokens.size() || (tokens[t].kind != Token::Word && tokens[t].kind != Token::Quoted))
+            continue;
+        const std::string table = identifierName(tokens[t]);
+        const char* type = nullptr;
+        if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), &type, nullptr, nullptr, nullptr,
+                                          nullptr) != SQLITE_OK || !type)
+            continue;
+        std::string upper(type);
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (upper.find("DATE") != std::string::npos || upper.find("TIME") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether the statement's parameter `index` (1-based) is compared with a date
+// or time column ("날짜>=@P1", "@P1 < 날짜"): SQL Server then converts the
+// text to a date and refuses one that is none.
+bool comparedWithDateColumn(sqlite3_stmt* s, int index)
+{
+    const char* sql = sqlite3_sql(s);
+    if (!sql)
+        return false;
+    const std::vector<Token> tokens = tokenize(sql);
+    const char* name = sqlite3_bind_parameter_name(s, index);
+    int positional = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& tok = tokens[i];
+        bool here = false;
+        if (name && name[0] != '?')
+            here = tok.kind == Token::Variable && equalsIgnoreCase(tok.text, name);
+        else if (tok.kind == Token::Punct && tok.text == "?")
+            here = ++positional == index;
+        if (!here)
+            continue;
+        const auto isOperator = [](const Token& t) {
+            return t.kind == Token::Punct && t.text.size() == 1 && std::strchr("<>=!", t.text[0]);
+        };
+        const auto columnAt = [&](std::ptrdiff_t at, int step) -> std::string {
+            while (at >= 0 && std::size_t(at) < tokens.size() && tokens[std::size_t(at)].kind == Token::Space)
+                at += step;
+            if (at < 0 || std::size_t(at) >= tokens.size() || !isOperator(tokens[std::size_t(at)]))
+                return {};
+            while (at >= 0 && std::size_t(at) < tokens.size() &&
+                   (isOperator(tokens[std::size_t(at)]) || tokens[std::size_t(at)].kind == Token::Space))
+                at += step;
+            if (at < 0 || std::size_t(at) >= tokens.size())
+                return {};
+            const Token& c = tokens[std::size_t(at)];
+            return c.kind == Token::Word || c.kind == Token::Quoted ? identifierName(c) : std::string();
+        };
+        for (const std::string& column : {columnAt(std::ptrdiff_t(i) - 1, -1), columnAt(std::ptrdiff_t(i) + 1, 1)})
+            if (!column.empty() && isDateColumn(sqlite3_db_handle(s), tokens, column))
+                return true;
+    }
+    return false;
+}
+
 void bindValue(sqlite3_stmt* s, int index, const Value& raw)
 {
     const Value v = normalizeParameter(raw);
+    // A date text was written in the stored form above; any other text set
+    // against a date column is refused as SQL Server refuses it (blanks
+    // alone convert, to 1900-01-01).
+    const bool blank = std::all_of(v.s.begin(), v.s.end(), [](char c) { return c == ' '; });
+    if (v.kind == Value::Kind::Text && !blank && !parseDateTime(v.s) && comparedWithDateColumn(s, index))
+        throw SqlError(241, 16, "Conversion failed when converting date and/or time from character string.");
     switch (v.kind) {
     case Value::Kind::Null: sqlite3_bind_null(s, index); break;
     case Value::Kind::Int: sqlite3_bind_int64(s, index, v.i); break;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace velmora::chart {
 
@@ -117,6 +118,45 @@ bool Chart::fitIncrements()
         double step = least;
         for (int k = 0; k < 60 && span / step * room(step) > pixels; ++k)
             step = nextRoundStep(step);
+
+        // A displacement axis keeps at least three labels: the round steps
+        // below are taken back while their labels still leave a small gap.
+        // Beside another such axis the end label that faces it may be left
+        // out (Scene: separateFacingLabels), so it does not count.
+        if (axis.kind() == AxisKind::Custom) {
+            bool facesLower = false;
+            bool facesUpper = false;
+            for (int i = 0; i < model_.customAxisCount(); ++i) {
+                const Axis& other = model_.customAxis(i);
+                if (&other == &axis || !other.visible())
+                    continue;
+                facesUpper = facesUpper || other.startPercent() >= axis.endPercent();
+                facesLower = facesLower || other.endPercent() <= axis.startPercent();
+            }
+            const auto labels = [&](double at) {
+                const double near = 1e-9;
+                const double first = std::ceil(axis.minimum() / at - near);
+                const double last = std::floor(axis.maximum() / at + near);
+                int count = int(last - first) + 1;
+                count -= facesLower && std::fabs(first * at - axis.minimum()) <= near * at;
+                count -= facesUpper && std::fabs(last * at - axis.maximum()) <= near * at;
+                return count;
+            };
+            // Down through 5, 2.5, 2 and 1 times the powers of ten.
+            const auto below = [](double at) {
+                const double power = std::pow(10.0, std::floor(std::log10(at)));
+                for (double round : {5.0, 2.5, 2.0, 1.0})
+                    if (round * power < at * (1 - 1e-9))
+                        return round * power;
+                return power / 2;
+            };
+            while (labels(step) < 3 && step > least * (1 + 1e-9)) {
+                const double smaller = std::max(below(step), least);
+                if (span / smaller * (room(smaller) - 6) > pixels)
+                    break;
+                step = smaller;
+            }
+        }
         if (step != axis.increment()) {
             axis.setDrawnIncrement(step);
             moved = true;
@@ -329,14 +369,19 @@ QString Chart::tipText() const
     return scene_->tip();
 }
 
-QStringList Chart::tickLabels(const Axis& axis) const
-{
-    return scene_->tickLabels(axis);
-}
-
 QPointF Chart::pixelOf(const Axis& horizontal, double x, double y) const
 {
     return {scene_->toPixel(horizontal, x), scene_->toPixel(const_cast<ChartModel&>(model_).leftAxis(), y)};
+}
+
+QStringList Chart::axisLabels(const Axis& axis) const
+{
+    return scene_->axisLabels(axis);
+}
+
+QRect Chart::legendRect() const
+{
+    return scene_->legendRect();
 }
 
 // --- output -----------------------------------------------------------------

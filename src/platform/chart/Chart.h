@@ -69,9 +69,11 @@ public:
     // Where a value lands on the widget, by the last frame's layout (for
     // tests and for code that places things over the chart).
     QPointF pixelOf(const Axis& horizontal, double x, double y) const;
-    // The labels of an axis's labelled ticks as the last frame drew them, in
-    // axis order (a multi-line label holds its line breaks).
-    QStringList tickLabels(const Axis& axis) const;
+    // The labels an axis shows, in axis order (a multi-line label holds its
+    // line breaks), and the legend's box (empty when none is drawn), by the
+    // last frame.
+    QStringList axisLabels(const Axis& axis) const;
+    QRect legendRect() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

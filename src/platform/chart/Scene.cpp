@@ -240,11 +240,19 @@ public:
         for (const auto& e : entries)
             labels = std::max(labels, fm.horizontalAdvance(e.text));
         const int symbol = p_.model.legend().symbolWidth();
-        int width = std::max(text, symbol + pad + labels) + 2 * pad;
-        if (int(entries.size()) * lineHeight() + titleHeight() + 2 * pad > availableHeight)
+        textWidth = std::max(text, symbol + pad + labels) + 2 * pad;
+        return withBar(textWidth, availableHeight);
+    }
+    // A width of the texts, with the scroll bar when the entries need more
+    // than that height.
+    int withBar(int width, int availableHeight) const
+    {
+        if (int(p_.entries().size()) * lineHeight() + titleHeight() + 2 * pad > availableHeight)
             width += barWidth;
         return width;
     }
+    // The texts' width as contentWidth() last measured it.
+    mutable int textWidth = 0;
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override
@@ -262,9 +270,17 @@ protected:
         const QRect view = mParentPlot->viewport();
         QRect area;
         if (legend.floating()) {
-            const int left = view.left() + int(view.width() * legend.leftPercent() / 100.0);
-            const int top = view.top() + int(view.height() * legend.topPercent() / 100.0);
-            area = QRect(left, top, p_.legendWidth, view.bottom() - top - gap);
+            // Over the plot and inside it: many entries scroll rather than
+            // run over the axes' labels and titles; a long text is cut at the
+            // plot's edge.
+            const QRect plot = p_.rect->rect();
+            const int left = std::max(view.left() + int(view.width() * legend.leftPercent() / 100.0), plot.left() + 1);
+            const int top = std::max(view.top() + int(view.height() * legend.topPercent() / 100.0), plot.top() + 1);
+            const int height = plot.bottom() - gap - top;
+            const int width = std::min(withBar(textWidth, height), plot.right() - left);
+            if (height <= 0 || width <= 0)
+                return;
+            area = QRect(left, top, width, height);
         } else {
             const QRect plot = p_.rect->rect();
             area = QRect(mRect.left() + gap, plot.top(), p_.legendWidth, plot.height());
@@ -278,6 +294,7 @@ protected:
 
         QColor fill = Qt::white;
         fill.setAlpha(255 * (100 - legend.transparency()) / 100);
+        painter->setClipRect(box);
         painter->setPen(QPen(Qt::gray, 1));
         painter->setBrush(fill);
         painter->drawRect(box.adjusted(0, 0, -1, -1));
@@ -510,7 +527,13 @@ void Scene::Parts::drawProfiles(QCPPainter& painter)
         if (!p.horizontalAxis().visible())
             continue;
         QCPAxis* keyAxis = axisOf(p.horizontalAxis());
-        painter.setClipRect(keyAxis->axisRect()->rect());
+        // A point at an end of the depth axis (the top pair at 0 m, the
+        // anchor at the bottom) lies on the plot's edge, or a pixel past it:
+        // it is drawn whole, so the clip reaches half a point and a pen above
+        // and below. Sideways a profile stops at its axis' ends (the pixel
+        // past the upper end included).
+        const int reach = (std::max(p.pointWidth(), p.pointHeight()) + 1) / 2 + int(std::ceil(p.penWidth())) + 1;
+        painter.setClipRect(keyAxis->axisRect()->rect().adjusted(-1, -reach, 1, reach));
         scratch.clear();
         bool joined = false;
         QPointF before;
@@ -693,10 +716,16 @@ void Scene::sync()
             if (a->axisType() != QCPAxis::atBottom)
                 a->setVisible(false);
         inset->axis(QCPAxis::atLeft)->grid()->setVisible(false);
+        // The insets span the plot from top to bottom: without margins of
+        // their own, nor of the layout holding them (which would keep them
+        // short of both ends, and the points, bands and grid with them).
+        d->rect->insetLayout()->setAutoMargins(QCP::msNone);
+        d->rect->insetLayout()->setMargins(QMargins());
         d->rect->insetLayout()->addElement(inset, QRectF(0, 0, 1, 1));
         d->custom.push_back(inset);
     }
     int customMargin = 0;
+    int rightMargin = 0;
     for (std::size_t i = 0; i < m.customAxes().size(); ++i) {
         const Axis& a = *m.customAxes()[i];
         QCPAxisRect* inset = d->custom[i];
@@ -714,9 +743,15 @@ void Scene::sync()
             if (!a.title().isEmpty())
                 margin += axis->labelPadding() + QFontMetrics(axis->labelFont()).height();
             customMargin = std::max(customMargin, margin + 2);
+            // Room right of the plot for half the label at the axis' upper
+            // end, when the axis reaches the plot's right edge.
+            if (a.endPercent() >= 100) {
+                const QString upper = plot->locale().toString(axis->range().upper, 'g', 6);
+                rightMargin = std::max(rightMargin, QFontMetrics(axis->tickLabelFont()).horizontalAdvance(upper) / 2 + 2);
+            }
         }
     }
-    d->rect->setMinimumMargins(QMargins(0, 0, 0, customMargin));
+    d->rect->setMinimumMargins(QMargins(0, 0, rightMargin, customMargin));
     d->separateFacingLabels();
 
     // Legend.
@@ -776,12 +811,6 @@ QRect Scene::axisRect(const Axis& axis) const
     return d->rectOf(axis);
 }
 
-QStringList Scene::tickLabels(const Axis& axis) const
-{
-    const QVector<QString> labels = d->axisOf(axis)->tickVectorLabels();
-    return QStringList(labels.begin(), labels.end());
-}
-
 double Scene::toPixel(const Axis& axis, double value) const
 {
     return d->axisOf(axis)->coordToPixel(value);
@@ -790,6 +819,33 @@ double Scene::toPixel(const Axis& axis, double value) const
 double Scene::toValue(const Axis& axis, double pixel) const
 {
     return d->axisOf(axis)->pixelToCoord(pixel);
+}
+
+QStringList Scene::axisLabels(const Axis& axis) const
+{
+    QStringList out;
+    QCPAxis* a = d->axisOf(axis);
+    if (!a->visible())
+        return out;
+    const QVector<double> ticks = a->tickVector();
+    const QVector<QString> labels = a->tickVectorLabels();
+    const QCPRange range = a->range();
+    const double near = 1e-9 * std::max(1.0, range.size());
+    const QFontMetrics metrics(a->tickLabelFont());
+    const QRect view = d->plot->viewport();
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i) {
+        if (ticks[i] < range.lower - near || ticks[i] > range.upper + near || labels[i].isEmpty())
+            continue;
+        // A label that would stand out of the widget is not drawn.
+        const double at = a->coordToPixel(ticks[i]);
+        const double half = (a->orientation() == Qt::Horizontal ? metrics.horizontalAdvance(labels[i])
+                                                                 : metrics.height()) / 2.0;
+        const double lowest = a->orientation() == Qt::Horizontal ? view.left() : view.top();
+        const double highest = a->orientation() == Qt::Horizontal ? view.right() + 1 : view.bottom() + 1;
+        if (at - half >= lowest && at + half <= highest)
+            out << labels[i];
+    }
+    return out;
 }
 
 Band* Scene::bandEdgeAt(QPoint pos, bool& start) const

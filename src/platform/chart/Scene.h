@@ -58,8 +58,9 @@ public:
     QRect axisRect(const Axis& axis) const;  // the part of the plot an axis spans
     double toPixel(const Axis& axis, double value) const;
     double toValue(const Axis& axis, double pixel) const;
-    // The labels of an axis's labelled ticks as last laid out, in axis order.
-    QStringList tickLabels(const Axis& axis) const;
+    // The labels drawn on an axis, in axis order (those left out not
+    // counted; a multi-line label holds its line breaks).
+    QStringList axisLabels(const Axis& axis) const;
 
     // The draggable band edge at `pos`, if any.
     Band* bandEdgeAt(QPoint pos, bool& start) const;

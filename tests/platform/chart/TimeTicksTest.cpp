@@ -122,17 +122,22 @@ TEST_F(ChartFixture, FiveYearsReadInOrderWithTheirYearsOnScreenAndOnAPage)
         EXPECT_TRUE(labels.contains(QStringLiteral("01-01\n2022")));
         EXPECT_FALSE(labels.join(QLatin1Char(' ')).contains(QStringLiteral("00:00:00")));
     };
-    check(chart.tickLabels(time));
+    check(chart.axisLabels(time));
     QImage page(1100, 780, QImage::Format_ARGB32);
     chart.paintPage(page);
-    check(chart.tickLabels(time));
+    check(chart.axisLabels(time));
 
     // A week shows its days with the time of day.
     auto& axis = chart.model().bottomAxis();
     axis.setAutomatic(false);
     axis.setRange(serial(2023, 3, 1), serial(2023, 3, 8));
     chart.refresh();
-    EXPECT_EQ(chart.tickLabels(time), (QStringList{"03-01\n00:00:00", "03-03\n00:00:00", "03-05\n00:00:00", "03-07\n00:00:00"}));
+    // (A label at the plot's left edge that would stand out of the widget is
+    // not drawn.)
+    const QStringList week{"03-01\n00:00:00", "03-03\n00:00:00", "03-05\n00:00:00", "03-07\n00:00:00"};
+    const QStringList drawn = chart.axisLabels(time);
+    ASSERT_GE(drawn.size(), 3);
+    EXPECT_EQ(drawn, week.mid(week.size() - drawn.size()));
 }
 
 } // namespace

@@ -185,6 +185,30 @@ TEST_F(SampleServerOdbc, FailuresCarrySqlServersNumbers)
         EXPECT_EQ(r.error->native, k.number) << k.sql;
         EXPECT_TRUE(r.error->message.contains(k.text)) << r.error->message.toStdString();
     }
+    // A text set against a date column converts to a date or is refused (241);
+    // a date in another time form, or against another column, is no error.
+    const struct {
+        const char* sql;
+        QString text;
+        bool refused;
+    } texts[] = {
+        {"select top 1 날짜 from Area_A where 날짜>=? order by 날짜", QStringLiteral("abc"), true},
+        {"select count(*) from Area_A where ? < 날짜", QStringLiteral("2026-13-01"), true},
+        {"select count(*) from [Area_A] where [날짜] <= ?", QStringLiteral("2026-01-01 오후 1:00:00"), false},
+        {"select count(*) from Area_A where 날짜 >= ?", QStringLiteral(""), false},
+        {"select count(*) from Area_A where ? = 'abc'", QStringLiteral("abc"), false},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.sql);
+        const auto r = c.run(t.sql, {t.text});
+        ASSERT_EQ(bool(r.error), t.refused);
+        if (t.refused) {
+            EXPECT_EQ(r.error->native, 241);
+            EXPECT_TRUE(r.error->message.contains(
+                "Conversion failed when converting date and/or time from character string."))
+                << r.error->message.toStdString();
+        }
+    }
     // The connection is still good after all of them.
     EXPECT_FALSE(c.run("select count(*) from Area_A").error);
 }
