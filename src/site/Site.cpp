@@ -3,6 +3,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
+#include "platform/widgets/StatusBar.h"
 
 namespace velmora {
 
@@ -37,6 +38,19 @@ Site::Site(QObject* parent)
       RawDBConnection(connection(this, "RawDBConnection"))
 {
     setObjectName(QStringLiteral("Site"));
+    for (data::Connection* c : {SensorIDConnection, DBConnection, RawDBConnection})
+        connect(c, &data::Connection::linkLost, this, &Site::LinkLost);
+}
+
+void Site::LinkLost()
+{
+    SensorIDConnection->close();
+    DBConnection->close();
+    RawDBConnection->close();
+    ServerConnected = false;
+    DBReady = false;
+    if (AdvOfficeStatusBar1)
+        AdvOfficeStatusBar1->setPanelText(0, QStringLiteral("DisConnected."));
 }
 
 Site::~Site() = default;

@@ -22,8 +22,9 @@
 //     any of this; windows never include one another.
 //
 // Only the main window's connect and disconnect commands open and close the
-// connections and set the flags; the windows read the flags and attach their
-// queries to the connections (a query opens its closed connection itself).
+// connections and set the flags, and the site itself when the server is lost
+// (LinkLost); the windows read the flags and attach their queries to the
+// connections (a query opens its closed connection itself).
 
 #include <QObject>
 #include <QString>
@@ -94,6 +95,13 @@ public:
     // ascending), read through the Sensor_ID connection; failures are not
     // caught.
     std::vector<AreaName> areaNames() const;
+
+    // A statement on one of the three connections found the link to the
+    // server lost: all three are closed, both flags cleared and the status
+    // bar reads "DisConnected.", as after a disconnect that also forgets the
+    // last connect. The statement's error (in Korean, over the driver's
+    // words) is what the user sees; the next connect starts afresh.
+    void LinkLost();
 
     // The main window's status bar and chart previewer, set by the main window
     // (which outlives every window that uses them); null without one.
