@@ -39,7 +39,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event)
         static_cast<QObject*>(lineEdit())->event(event);
         dayDigits.clear();
         if (!lineEdit()->hasSelectedText() && currentSection() != NoSection)
-            setSelectedSection(currentSection());
+            selectPart(currentSection() == DaySection ? dayIndex() : currentSectionIndex());
         return true;
     }
     return QDateEdit::eventFilter(watched, event);
@@ -75,7 +75,27 @@ void DatePicker::typeDayDigit(QChar digit)
     if (typed.complete)
         dayDigits.clear();
     // The day stays selected: the next digits replace it again.
-    setSelectedSection(DaySection);
+    selectPart(dayIndex());
+}
+
+int DatePicker::dayIndex() const
+{
+    // The day's number comes before the weekday's name, which counts as a
+    // day part too.
+    for (int i = 0; i < sectionCount(); ++i)
+        if (sectionAt(i) == DaySection)
+            return i;
+    return currentSectionIndex();
+}
+
+void DatePicker::selectPart(int index)
+{
+    // setSelectedSection() selects the next part of the kind after the
+    // current one: the one before is made current first.
+    if (index < 0 || index >= sectionCount())
+        return;
+    setCurrentSectionIndex(index > 0 ? index - 1 : sectionCount() - 1);
+    setSelectedSection(sectionAt(index));
 }
 
 } // namespace velmora::widgets

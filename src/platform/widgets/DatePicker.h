@@ -40,6 +40,8 @@ protected:
 
 private:
     void typeDayDigit(QChar digit);
+    int dayIndex() const;          // the day number's part
+    void selectPart(int index);    // selects the part of that index
     QString dayDigits;  // the digits typed into the day part so far
 };
 

@@ -89,9 +89,16 @@ TEST(DatePicker, AClickSelectsThePartAndTypedDigitsReplaceIt)
         QTest::keyClicks(&f.picker, QStringLiteral("30"));
         EXPECT_EQ(f.picker.date(), QDate(2026, 2, 28));
         EXPECT_TRUE(f.picker.text().contains(u8("28일")));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("28"));
         // The day stays selected for the next digits, also before the weekday.
         QTest::keyClicks(&f.picker, QStringLiteral("9"));
         EXPECT_EQ(f.picker.date(), QDate(2026, 2, 9));
+
+        // A click on the weekday name selects the day.
+        if (f.picker.text().contains(u8("월요일"))) {
+            clickInside(f.picker, u8("월요일"));
+            EXPECT_EQ(edit->selectedText(), QStringLiteral("9"));
+        }
 
         // A year back: a click on the year and one key.
         clickInside(f.picker, QStringLiteral("2026"));
