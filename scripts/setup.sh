@@ -17,6 +17,8 @@ packages=(
   python3 python3-pymssql python3-numpy python3-openpyxl python3-xlrd python3-xlsxwriter python3-xlwt
   # looking at the client as a user would
   xvfb xauth fonts-nanum imagemagick openbox
+  # the standard dialogs in the system's language, and a Korean locale to try them under
+  qt6-translations-l10n locales
 )
 
 missing=()
@@ -34,4 +36,17 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "setup: all packages present"
+fi
+
+# The Korean locale the client is tried under (LANG=ko_KR.UTF-8).
+if ! locale -a 2>/dev/null | grep -qix 'ko_KR.utf8'; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "setup: generating the ko_KR.UTF-8 locale"
+  if [ -f /etc/locale.gen ] && grep -q '^# *ko_KR.UTF-8 UTF-8' /etc/locale.gen; then
+    $SUDO sed -i 's/^# *\(ko_KR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^ko_KR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ko_KR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
 fi

@@ -1,6 +1,8 @@
-// The program's entry: the application, the main window (which loads the
-// settings), the login dialog, and the message loop.
+// The program's entry: the application, Qt's own translations for the
+// system's language (its standard dialogs and buttons), the main window
+// (which loads the settings), the login dialog, and the message loop.
 
+#include "platform/core/QtTranslations.h"
 #include "shell/Entry.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     velmora::substituteWindowsFaces();
+    const velmora::QtTranslations standardDialogs;
     std::unique_ptr<TMainForm> mainWindow;
     const int code = velmora::shell::runEntry([&] {
         QApplication::setApplicationName(QStringLiteral("VelmoraClient"));

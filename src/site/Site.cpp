@@ -8,6 +8,7 @@
 #include "platform/data/ConnectionString.h"
 #include "platform/data/DataLayer.h"
 #include "platform/registry/Registry.h"
+#include "platform/widgets/StatusBar.h"
 
 namespace velmora {
 
@@ -61,6 +62,8 @@ Site::Site(QObject* parent)
       RawDBConnection(connection(this, "RawDBConnection"))
 {
     setObjectName(QStringLiteral("Site"));
+    for (data::Connection* c : {SensorIDConnection, DBConnection, RawDBConnection})
+        connect(c, &data::Connection::linkLost, this, &Site::LinkLost);
 }
 
 Site::~Site() = default;

@@ -23,7 +23,8 @@
 //
 // The site keeps the connection settings with their registry values, and
 // connects and disconnects; only the main window's connect and disconnect
-// commands call those and show their outcome. The windows read the flags and
+// commands call those and show their outcome, and the site disconnects
+// itself when the server is lost (LinkLost). The windows read the flags and
 // attach their queries to the connections (a query opens its closed
 // connection itself).
 
@@ -132,6 +133,13 @@ public:
     // ascending), read through the Sensor_ID connection; failures are not
     // caught.
     std::vector<AreaName> areaNames() const;
+
+    // A statement on one of the three connections found the link to the
+    // server lost: all three are closed, both flags cleared and the status
+    // bar reads "DisConnected.", as after a disconnect that also forgets the
+    // last connect. The statement's error (in Korean, over the driver's
+    // words) is what the user sees; the next connect starts afresh.
+    void LinkLost();
 
     // The main window's status bar and chart previewer, set by the main window
     // (which outlives every window that uses them); null without one.

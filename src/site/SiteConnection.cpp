@@ -84,6 +84,12 @@ void Site::DisconnectServer()
     showConnectionState(false);
 }
 
+void Site::LinkLost()
+{
+    DisconnectServer();
+    DBReady = false;
+}
+
 void Site::ResetConnectionState()
 {
     ServerConnected = false;

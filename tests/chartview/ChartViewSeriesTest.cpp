@@ -365,6 +365,26 @@ TEST_F(ChartViewTest, ValueZoomMovesEachEndByTwoAndAHalfPercentAndTheEditsGiveWa
     EXPECT_TRUE(recorder().errors().isEmpty());
 }
 
+// A negative maximum typed key by key: the "-" on its way is no value yet, so
+// the maximum does not give way to the minimum before the digit comes.
+TEST_F(ChartViewTest, ANegativeMaximumCanBeTyped)
+{
+    connect();
+    TFChartView* w = open();
+    velmora::chart::Axis& value = w->DBChart1->model().leftAxis();
+    w->RzSpinEdit3->setValue(-5);
+    w->RzSpinEdit4->setValue(25);
+    recorder().clear();
+    type(w->RzSpinEdit4, "-1");
+    EXPECT_EQ(value.maximum(), -1.0);
+    QTest::keyClick(w->RzSpinEdit4, Qt::Key_Return);
+    EXPECT_EQ(w->RzSpinEdit4->text(), QStringLiteral("-1.0"));
+    EXPECT_EQ(w->RzSpinEdit3->text(), QStringLiteral("-5.0"));
+    EXPECT_EQ(value.minimum(), -5.0);
+    EXPECT_EQ(value.maximum(), -1.0);
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
 TEST_F(ChartViewTest, TimeZoomSpanEditAndMouseZoomKeepWholeMinutes)
 {
     connect();

@@ -13,9 +13,11 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace chartview_test;
 using velmora::test::recorder;
@@ -174,6 +176,41 @@ TEST_F(ChartViewTest, LayoutShowsEveryControlInItsPlaceWithItsCaption)
     EXPECT_FALSE(w.ChartTool2->active());
     EXPECT_EQ(w.ChartTool3->text(), u8("융기"));
     EXPECT_EQ(w.CurrentSensorCode, QString());
+}
+
+// The period's start typed as a user does: a click on the day selects it,
+// "20" replaces it, and a day February lacks is corrected where it shows.
+TEST_F(ChartViewTest, PeriodDaysAreTypedOverTheClickedPart)
+{
+    TFChartView* w = open();
+    recorder().clear();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QDateEdit* start = w->RzDateTimeEdit1;
+    QLineEdit* edit = start->findChild<QLineEdit*>();
+    const auto clickInside = [&](const QString& part) {
+        const int at = edit->text().indexOf(part) + 1;
+        for (int x = 0; x < edit->width(); ++x) {
+            const QPoint p(x, edit->height() / 2);
+            if (edit->cursorPositionAt(p) == at) {
+                QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, p);
+                return;
+            }
+        }
+        ADD_FAILURE() << part.toStdString();
+    };
+    start->setDate(QDate(2026, 12, 5));
+    EXPECT_EQ(start->text(), u8("2026년 12월 05일"));
+    clickInside(QStringLiteral("05"));
+    QTest::keyClicks(start, QStringLiteral("20"));
+    EXPECT_EQ(start->text(), u8("2026년 12월 20일"));
+    EXPECT_EQ(start->date(), QDate(2026, 12, 20));
+
+    start->setDate(QDate(2026, 2, 10));
+    clickInside(QStringLiteral("10"));
+    QTest::keyClicks(start, QStringLiteral("30"));
+    EXPECT_EQ(start->text(), u8("2026년 02월 28일"));
+    EXPECT_TRUE(recorder().shown.empty());
 }
 
 TEST_F(ChartViewTest, TreeFillsItsPanelBetweenTheTypeBoxAndThePeriodBoxesAtEverySize)

@@ -6,6 +6,8 @@
 #include "platform/data/DataLayer.h"
 #include "site/Site.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QTimer>
 
 using velmora::test::recorder;
@@ -182,4 +184,44 @@ TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
     EXPECT_FALSE(f.site->DBConnection->connected());
     EXPECT_FALSE(f.site->SensorIDConnection->connected());
     EXPECT_FALSE(f.site->RawDBConnection->connected());
+}
+
+// The server stops under an open window: the next action says in Korean that
+// the link is lost, over the driver's words; the status bar and the flags
+// say disconnected; and the next "연결 하기" connects again.
+TEST_F(ConnectTest, ALostServerShowsDisconnectedUntilTheNextConnect)
+{
+    TMainForm& f = makeForm();
+    auto server = std::make_unique<SampleServer>(SampleServer::sampleDataDir());
+    willLogIn(*server);
+    f.Server_ConnectClick();
+    ASSERT_TRUE(f.site->DBReady);
+    ASSERT_EQ(boards().size(), 1);
+    ASSERT_EQ(server->stop(), 0);
+    recorder().clear();
+
+    QAction* board = f.findChild<QAction*>(QStringLiteral("Status_View"));
+    ASSERT_NE(board, nullptr);
+    board->trigger();
+    const QStringList errors = recorder().errors();
+    ASSERT_EQ(errors.size(), 1) << recorder().messages().join('|').toStdString();
+    const QStringList lines = errors[0].split('\n');
+    EXPECT_EQ(lines[0], QString::fromUtf8("서버와의 연결이 끊어졌습니다. 다시 연결해 주십시오."));
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_EQ(panel0(), "DisConnected.");
+    EXPECT_FALSE(f.site->ServerConnected);
+    EXPECT_FALSE(f.site->DBReady);
+    EXPECT_FALSE(f.site->DBConnection->connected());
+
+    // The server back (here at an address of its own), one "연결 하기".
+    recorder().clear();
+    SampleServer back(SampleServer::sampleDataDir());
+    willLogIn(back);
+    f.Server_ConnectClick();
+    EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
+    EXPECT_TRUE(recorder().errors().isEmpty()) << recorder().errors().join('|').toStdString();
+    EXPECT_EQ(panel0(), "Connected.");
+    EXPECT_TRUE(f.site->DBReady);
+    ASSERT_FALSE(boards().isEmpty());
+    EXPECT_NE(boards().last()->findChild<QLabel*>("A2011011")->text(), "0");
 }

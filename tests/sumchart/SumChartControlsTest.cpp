@@ -392,6 +392,25 @@ TEST_F(SumChartControls, AxisRangesAndZoomSteps)
     EXPECT_EQ(depth.maximum(), -50.0);
 }
 
+// Typing a negative maximum key by key: the "-" on its way is no value yet
+// and raises no refusal; the axis follows once the text is a number.
+TEST_F(SumChartControls, ANegativeMaximumIsTypedWithoutRefusals)
+{
+    TFSumChartView* w = openAndLoad();
+    w->RzRadioButton1->click();
+    w->AdvSpinEdit3->setValue(50);
+    w->AdvSpinEdit4->setValue(-50);
+    recorder().clear();
+    w->AdvSpinEdit3->lineEdit()->selectAll();
+    QTest::keyClicks(w->AdvSpinEdit3->lineEdit(), QStringLiteral("-5"));
+    EXPECT_EQ(w->CustomAxis0->maximum(), -5.0);
+    QTest::keyClick(w->AdvSpinEdit3, Qt::Key_Return);
+    EXPECT_EQ(w->AdvSpinEdit3->text(), QStringLiteral("-5.0"));
+    EXPECT_EQ(w->CustomAxis0->minimum(), -50.0);
+    EXPECT_EQ(w->CustomAxis0->maximum(), -5.0);
+    EXPECT_TRUE(recorder().shown.empty());
+}
+
 // A dragged band edge sets the limit: the start edge moved by less than half
 // a hundredth counts as the end edge (the band snaps back), the start edge
 // dragged past zero gives its size; the band lies at the limit as the edit

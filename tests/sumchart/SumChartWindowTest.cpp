@@ -10,7 +10,9 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
 using sumchart_test::HoleSite;
 using velmora::test::recorder;
@@ -120,6 +122,31 @@ TEST_F(SumChartWindow, OpeningWithoutAConnectionShowsTwoMessages)
     TFSumChartView* second = new TFSumChartView(site, &area);
     second->create();
     EXPECT_EQ(recorder().messages(), (QStringList{notConnected, notConnected}));
+}
+
+// After a few status boards the 800-pixel-high window would cascade below
+// the workspace, its "엑셀 저장" and "닫기" out of reach: it starts the
+// cascade again at the top left instead, wholly inside.
+TEST_F(SumChartWindow, OpensWhollyInsideTheWorkspaceAfterOtherWindows)
+{
+    area.resize(1280, 900);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    for (int i = 0; i < 6; ++i) {
+        auto* board = new ChildForm(&area, QStringLiteral("FStatus"));  // the boards' frame and size
+        board->resize(825, 430);
+        board->create();
+    }
+    TFSumChartView* w = open();
+    recorder().clear();
+    const QRect workspace = area.viewport()->rect();
+    ASSERT_EQ(w->size(), QSize(1000, 800));
+    EXPECT_TRUE(workspace.contains(w->geometry())) << w->geometry().bottom() << " below " << workspace.bottom();
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    for (QPushButton* b : {w->RzButton2, w->RzButton1}) {
+        const QPoint corner = b->mapTo(area.viewport(), b->rect().bottomRight());
+        EXPECT_TRUE(workspace.contains(corner)) << b->text().toStdString();
+    }
 }
 
 // Opened connected with no base date stored: the list holds every reading

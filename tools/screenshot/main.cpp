@@ -9,16 +9,28 @@
 //   VELMORA_CONNECT=address   connects to the server there with the stored
 //                             login and opens a status board, as a confirmed
 //                             login dialog does
+//   VELMORA_SHOW_PROMPT=save|message|export
+//                             after a second shows the real save dialog, a
+//                             message box or the chart export dialog
+//   VELMORA_ACT_AFTER=n       with VELMORA_CONNECT: after n seconds opens a
+//                             status board with the real message boxes (for
+//                             a picture of a server stopped meanwhile)
 //   VELMORA_SHOW_SECONDS=n    how long to stay (default 5)
+//
+// Qt's own translations are loaded for the system's locale, as the program
+// does: run under LANG=ko_KR.UTF-8 to see the standard dialogs in Korean.
 
 #include "platform/core/Fonts.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Prompts.h"
+#include "platform/core/QtTranslations.h"
 #include "shell/Main.h"
 #include "shell/Password.h"
 #include "site/Site.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -47,6 +59,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     velmora::substituteWindowsFaces();
+    const velmora::QtTranslations standardDialogs;
     velmora::installPrompts(std::make_unique<LoggingPrompts>());
     QApplication::setApplicationName(QStringLiteral("VelmoraClient"));
     TMainForm window;
@@ -74,6 +87,26 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIntValue("VELMORA_SHOW_LOGIN") == 1) {
         FPassword->showSettings(window.site->ServerAddress, window.site->UserID, window.site->LoginPassword);
         FPassword->show();
+    }
+    const QString prompt = qEnvironmentVariable("VELMORA_SHOW_PROMPT");
+    if (!prompt.isEmpty()) {
+        QTimer::singleShot(1000, &window, [&window, prompt] {
+            velmora::WidgetPrompts real;
+            if (prompt == QLatin1String("save"))
+                real.saveFileName(&window, {QStringLiteral("다른 이름으로 저장"), QStringLiteral("지중경사계.xlsx"),
+                                            QStringLiteral("xlsx"),
+                                            QStringLiteral("Excel (*.xlsx);;Excel 97-2003 (*.xls)"), QDir::tempPath()});
+            else if (prompt == QLatin1String("message"))
+                real.message(QStringLiteral("데이터 베이스에 연결되어 있지 않습니다."));
+            else if (prompt == QLatin1String("export"))
+                real.chartExport(&window, {QStringLiteral("그림으로 저장"), QStringLiteral("chart"), QSize(1000, 620)});
+        });
+    }
+    if (const int after = qEnvironmentVariableIntValue("VELMORA_ACT_AFTER")) {
+        QTimer::singleShot(after * 1000, &window, [&window] {
+            velmora::installPrompts(std::make_unique<velmora::WidgetPrompts>());
+            velmora::runGuarded([&window] { window.Status_ViewClick(); });
+        });
     }
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("VELMORA_SHOW_SECONDS", &ok);

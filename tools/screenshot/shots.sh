@@ -36,4 +36,10 @@ if [ -n "$server" ] && [ -n "$generator" ]; then
   sleep 1
   shot connected QT_QPA_PLATFORM=xcb VELMORA_CONNECT=127.0.0.1
 fi
+# The standard dialogs under a Korean locale: Qt's own words in Korean.
+if locale -a 2>/dev/null | grep -qix 'ko_KR.utf8'; then
+  for prompt in save message export; do
+    shot "ko-$prompt" LANG=ko_KR.UTF-8 QT_QPA_PLATFORM=xcb VELMORA_SHOW_PROMPT=$prompt
+  done
+fi
 echo "screenshots in $out"

@@ -47,9 +47,9 @@ std::optional<ChartExportChoice> WidgetPrompts::chartExport(QWidget* parent, con
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("Format"), format);
-    form->addRow(QStringLiteral("Width"), width);
-    form->addRow(QStringLiteral("Height"), height);
+    form->addRow(QStringLiteral("형식"), format);
+    form->addRow(QStringLiteral("너비"), width);
+    form->addRow(QStringLiteral("높이"), height);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -23,7 +23,26 @@ namespace velmora::data {
 class DbError : public velmora::Error {
 public:
     using velmora::Error::Error;
+    DbError(const QString& message, const QString& state) : velmora::Error(message), sqlState(state) {}
+
+    // The SQLSTATE of the driver's first diagnostic record ("08S01"); empty
+    // for the data layer's own failures.
+    QString state() const { return sqlState; }
+
+private:
+    QString sqlState;
 };
+
+// Whether a statement failed because the link to the server is broken or
+// missing: the SQLSTATEs of class 08, the connection exceptions (08S01
+// communication link failure, 08003 connection not open, 08001, 08004,
+// 08007). Any other state, and none, is a failure of the statement itself.
+bool isLinkLost(const QString& state);
+
+// What a statement that found the link lost says: that the connection to the
+// server is lost and is to be made again, in Korean, with the driver's own
+// text on the line beneath.
+QString linkLostMessage(const QString& driverText);
 
 enum class FieldType { Integer, Float, Text, DateTime };
 enum LocateOption { LocateNone = 0, PartialKey = 1, CaseInsensitive = 2 };
@@ -110,6 +129,12 @@ public:
     struct Impl;
     Impl& impl() const { return *d; }
 
+signals:
+    // A statement found the link to the server lost (isLinkLost): the
+    // connection has closed itself, and the statement's DbError, carrying
+    // linkLostMessage(), follows this signal.
+    void linkLost();
+
 private:
     std::unique_ptr<Impl> d;
 };
@@ -147,7 +172,11 @@ public:
     void setParam(const QString& name, ParamType type, const QVariant& value);
 
     // Runs the text on its connection (opening that connection first when it
-    // is closed) and fetches every row. Leaves the first row current.
+    // is closed) and fetches every row. Leaves the first row current. A
+    // statement that finds the link to the server lost (a state isLinkLost
+    // takes, or a failure after which the driver finds the connection dead)
+    // closes the connection (Connection::linkLost) and fails with
+    // linkLostMessage(); execSql() likewise.
     void open();
     void close();
     bool active() const;

@@ -15,6 +15,16 @@ namespace velmora::data {
 
 using namespace odbc;
 
+bool isLinkLost(const QString& state)
+{
+    return state.size() == 5 && state.startsWith(QLatin1String("08"));
+}
+
+QString linkLostMessage(const QString& driverText)
+{
+    return QStringLiteral("서버와의 연결이 끊어졌습니다. 다시 연결해 주십시오.\n") + driverText;
+}
+
 // ---------------------------------------------------------------- Connection
 
 struct Connection::Impl {
@@ -41,7 +51,38 @@ struct Connection::Impl {
         Statement st(dbc);
         execute(st, QStringLiteral("USE ") + quoteName(name));
     }
+    // The driver's word that the link under an open connection is gone.
+    bool dead() const
+    {
+        SQLUINTEGER state = SQL_CD_FALSE;
+        return dbc && SQL_SUCCEEDED(SQLGetConnectAttrW(dbc, SQL_ATTR_CONNECTION_DEAD, &state, 0, nullptr)) &&
+               state == SQL_CD_TRUE;
+    }
 };
+
+namespace {
+
+// Runs a statement's work on an open connection. When it fails because the
+// link to the server is gone (a state of class 08, or any failure after
+// which the driver finds the connection dead: FreeTDS first says only
+// "Unknown error" when the server went away between two statements), the
+// connection is of no further use: it is closed, says so, and the failure
+// tells the user to connect again.
+template <class F>
+void watchingTheLink(Connection& connection, F&& work)
+{
+    try {
+        std::forward<F>(work)();
+    } catch (const DbError& e) {
+        if (!isLinkLost(e.state()) && !connection.impl().dead())
+            throw;
+        connection.close();
+        emit connection.linkLost();
+        throw DbError(linkLostMessage(e.message()), e.state());
+    }
+}
+
+} // namespace
 
 Connection::Connection(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
 
@@ -296,10 +337,12 @@ void Query::open()
         return;
     std::vector<BoundParam> values = d->values();
     ResultSet fetched;
-    if (d->prepared && PreparedStatement::takes(values))
-        d->runPrepared(values, fetched);
-    else
-        d->runOnce(values, fetched);
+    watchingTheLink(d->openConnection(), [&] {
+        if (d->prepared && PreparedStatement::takes(values))
+            d->runPrepared(values, fetched);
+        else
+            d->runOnce(values, fetched);
+    });
     if (fetched.columns.empty())
         throw DbError("CommandText does not return a result set");
     d->result = std::move(fetched);
@@ -311,15 +354,18 @@ void Query::open()
 void Query::execSql()
 {
     std::vector<BoundParam> values = d->values();
-    Statement st(d->openConnection().impl().dbc);
-    executeOnce(st, d->parsed.text, values);
-    // Step through every result so that an error further on is reported.
-    for (;;) {
-        const SQLRETURN rc = SQLMoreResults(st.get());
-        if (rc == SQL_NO_DATA)
-            break;
-        st.check(rc, QStringLiteral("The statement failed."));
-    }
+    Connection& connection = d->openConnection();
+    watchingTheLink(connection, [&] {
+        Statement st(connection.impl().dbc);
+        executeOnce(st, d->parsed.text, values);
+        // Step through every result so that an error further on is reported.
+        for (;;) {
+            const SQLRETURN rc = SQLMoreResults(st.get());
+            if (rc == SQL_NO_DATA)
+                break;
+            st.check(rc, QStringLiteral("The statement failed."));
+        }
+    });
 }
 
 void Query::close()

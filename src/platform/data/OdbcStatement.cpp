@@ -7,7 +7,7 @@
 
 namespace velmora::data::odbc {
 
-QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState)
 {
     static const QRegularExpression prefixes(QStringLiteral("^(\\[[^\\]]*\\])+\\s*"));
     QStringList lines;
@@ -19,6 +19,8 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
+        if (firstState && i == 1)
+            *firstState = fromWide(state, 5);
         QString line = fromWide(text, std::min<qsizetype>(length, qsizetype(std::size(text)) - 1)).trimmed();
         line.remove(prefixes);
         if (!line.isEmpty() && !lines.contains(line))
@@ -29,8 +31,9 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 
 void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback)
 {
-    const QString text = diagnostics(handleType, handle);
-    throw DbError(text.isEmpty() ? fallback : text);
+    QString state;
+    const QString text = diagnostics(handleType, handle, &state);
+    throw DbError(text.isEmpty() ? fallback : text, state);
 }
 
 SQLHENV environment()

@@ -28,8 +28,9 @@ inline QString fromWide(const SQLWCHAR* text, qsizetype length)
 }
 
 // The messages of a handle's diagnostic records, without the vendor prefixes
-// ("[FreeTDS][SQL Server]"), so that the user reads the server's own words.
-QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+// ("[FreeTDS][SQL Server]"), so that the user reads the server's own words;
+// the SQLSTATE of the first record into `firstState` when given.
+QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState = nullptr);
 
 [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback);
 

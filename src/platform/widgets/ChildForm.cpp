@@ -52,23 +52,30 @@ void ChildForm::create()
     if (isMaximized() || isMinimized())
         showNormal();
     velmora::runGuarded([this] { FormCreate(); });
+    // The set-up gives the window its size: its place is decided again for it.
+    placeCascaded();
     velmora::runGuarded([this] { FormShow(); });
+}
+
+QPoint cascadePlace(int step, int others, QSize window, QSize workspace)
+{
+    const int n = others % 8;
+    const QPoint place(step * n, step * n);
+    const bool fits = window.width() <= workspace.width() && window.height() <= workspace.height();
+    const bool pastAnEdge = place.x() + window.width() > workspace.width() ||
+                            place.y() + window.height() > workspace.height();
+    return fits && pastAnEdge ? QPoint(0, 0) : place;
 }
 
 void ChildForm::placeCascaded()
 {
-    // New child windows open cascaded from the top-left corner of the area,
-    // one caption lower and further right than the one before, and start
-    // again at the corner after a few steps, so that none opens off the
-    // visible area.
-    if (!area_)
+    if (!area_ || isMaximized())
         return;
     int others = 0;
     for (QMdiSubWindow* w : openChildWindows(*area_))
         others += w != this ? 1 : 0;
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 4;
-    const int n = others % 8;
-    move(step * n, step * n);
+    move(cascadePlace(step, others, size(), area_->viewport()->size()));
 }
 
 void ChildForm::closeEvent(QCloseEvent* event)

@@ -63,12 +63,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Puts a new window at its place in the cascade of open windows.
+    // Puts a new window at its place in the cascade of open windows
+    // (cascadePlace), inside the area's workspace.
     void placeCascaded();
 
     QPointer<QMdiArea> area_;
     bool closed_ = false;
 };
+
+// Where a new child window goes among `others` open ones: cascaded from the
+// top-left corner of the workspace, one step (a caption and a little) lower
+// and further right than the one before, starting again at the corner after
+// eight. A window that fits the workspace but would reach past its right or
+// bottom edge at its step goes to the corner instead, wholly inside; one
+// larger than the workspace keeps its step.
+QPoint cascadePlace(int step, int others, QSize window, QSize workspace);
 
 // The open child windows of an MDI area, in the area's order; closed ones
 // that are waiting to be freed are left out.

@@ -21,7 +21,12 @@ SpinEdit::SpinEdit(double minimum, double maximum, int decimals, double step, QW
     // The value is the text; QAbstractSpinBox keeps no value of its own here.
     setKeyboardTracking(false);
     lineEdit()->setText(textFor(0));
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { emit changed(this); });
+    // A text on its way to a number ("", "-", ".") is no value yet: the
+    // handler waits for a number, or for the end of typing, which writes one.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (parseNumber(text, locale()))
+            emit changed(this);
+    });
     connect(this, &QAbstractSpinBox::editingFinished, this, &SpinEdit::commitTyped);
 }
 

@@ -9,10 +9,13 @@
 // - value() parses the shown text in the user's notation; an empty or
 //   unreadable text reads as the lower limit. A typed text is not limited
 //   until it is written.
-// - Every change of the shown text, typed or written, emits changed() at
-//   once, before the writing code goes on; a handler that writes its own edit
-//   runs once more inside itself. Writing the text already shown emits
-//   nothing.
+// - Every change of the shown text to a number, typed or written, emits
+//   changed() at once, before the writing code goes on; a handler that
+//   writes its own edit runs once more inside itself. Writing the text
+//   already shown emits nothing.
+// - A typed text that is not yet a number ("", "-", ".", "-.") emits
+//   nothing: the handler runs once the text reads as a number, or when
+//   typing ends and the text is written (an empty one as the lower limit).
 //
 // The decimal separator is the widget's locale's (the user's, QLocale()).
 

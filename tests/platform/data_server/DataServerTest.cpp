@@ -473,3 +473,30 @@ TEST(DataServerLong, EveryRowOfLongAndWideResultsArrivesInOrder)
         }
     }
 }
+
+// The server stopped under an open connection: the next statement fails
+// with the lost link in the user's words over the driver's own, and the
+// connection is closed, so that a connect later starts afresh.
+TEST(DataServerLostLink, AStatementOnALostLinkClosesTheConnection)
+{
+    auto server = std::make_unique<SampleServer>();
+    auto c = connectionTo(*server, QStringLiteral("ST_Data"));
+    c->open();
+    Query q;
+    q.setConnection(c.get());
+    q.setSql(QStringLiteral("select count(*) from Area_A"));
+    q.open();
+    q.close();
+    ASSERT_EQ(server->stop(), 0);
+
+    QString message;
+    try {
+        q.open();
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QString::fromUtf8("서버와의 연결이 끊어졌습니다. 다시 연결해 주십시오."));
+    EXPECT_GE(lines.size(), 2) << message.toStdString();
+    EXPECT_FALSE(c->connected());
+}

@@ -111,7 +111,7 @@ TEST(SpinEdit, ReadingParsesTheShownText)
     EXPECT_EQ(edit.value(), 3.75);
 }
 
-TEST(SpinEdit, EveryChangeOfTheShownTextRunsTheHandlerAtOnce)
+TEST(SpinEdit, EveryChangeToANumberRunsTheHandlerAtOnce)
 {
     SpinEdit edit(-10000, 10000, 1, 1);
     QStringList runs;
@@ -121,10 +121,60 @@ TEST(SpinEdit, EveryChangeOfTheShownTextRunsTheHandlerAtOnce)
     edit.setValue(5.04);                    // shows "5.0" again: nothing
     edit.setValue(5);
     EXPECT_EQ(runs.size(), 1);
-    typeInto(edit, "-7");  // every keystroke
-    EXPECT_EQ(runs, QStringList({"5.0", "-", "-7"}));
+    typeInto(edit, "-7");  // every keystroke that leaves a number
+    EXPECT_EQ(runs, QStringList({"5.0", "-7"}));
     QTest::keyClick(&edit, Qt::Key_Return);  // the end of typing writes "-7.0"
     EXPECT_EQ(runs.last(), "-7.0");
+}
+
+// What the handler sees while the user types: a text that is not yet a
+// number runs nothing until typing ends (Return or the focus leaving), when
+// it reads as the lower limit.
+TEST(SpinEdit, TypingRunsTheHandlerOnlyForNumbers)
+{
+    struct Case {
+        const char* keys;  // typed over the selected "25.0"; "\b" is Backspace
+        QStringList runsWhileTyping;
+        QStringList runsWhenTypingEnds;
+    } cases[] = {
+        {"-", {}, {"-10000.0"}},
+        {"-5", {"-5"}, {"-5.0"}},
+        {"\b", {}, {"-10000.0"}},
+        {"-.5", {"-.5"}, {"-0.5"}},
+        {".", {}, {"-10000.0"}},
+        {"12a", {"1", "12"}, {"12.0"}},  // the letter is refused
+        {"12\b\b", {"1", "12", "1"}, {"-10000.0"}},
+        {"7.", {"7", "7."}, {"7.0"}},  // "7." reads as 7
+    };
+    for (const Case& c : cases) {
+        for (const bool byFocus : {false, true}) {
+            SCOPED_TRACE(std::string(c.keys) + (byFocus ? " then focus leaves" : " then Return"));
+            QWidget form;
+            auto* edit = new SpinEdit(-10000, 10000, 1, 1, &form);
+            auto* other = new QLineEdit(&form);
+            other->move(0, 40);
+            edit->setValue(25);
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            edit->setFocus();
+            QStringList runs;
+            QObject::connect(edit, &SpinEdit::changed, [&](SpinEdit* e) { runs << e->text(); });
+            edit->lineEdit()->selectAll();
+            for (const QChar k : QString::fromLatin1(c.keys)) {
+                if (k == QLatin1Char('\b'))
+                    QTest::keyClick(edit, Qt::Key_Backspace);
+                else
+                    QTest::keyClicks(edit, QString(k));
+            }
+            EXPECT_EQ(runs, c.runsWhileTyping);
+            runs.clear();
+            if (byFocus)
+                other->setFocus();
+            else
+                QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(runs, c.runsWhenTypingEnds);
+        }
+    }
 }
 
 TEST(SpinEdit, ChangedEditGivesWayInsideItsOwnHandler)
