@@ -8,7 +8,7 @@
 #include "common/SensorCode.h"
 #include "platform/core/Prompts.h"
 #include "platform/data/DataLayer.h"
-#include "shell/StatusValue.h"
+#include "shell/StatusLogic.h"
 #include "site/Site.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 
 #include "common/SensorCode.h"
 #include "platform/data/DataLayer.h"
-#include "shell/StatusValue.h"
+#include "shell/StatusLogic.h"
 
 #include <QLocale>
 #include <QTabWidget>

@@ -24,7 +24,7 @@
 
 #include <unistd.h>
 
-using sumchart_test::HoleSite;
+using sumchart_test::HoleInstallation;
 using velmora::test::recorder;
 
 namespace {
@@ -160,7 +160,7 @@ TEST_F(SumChartControls, SelectedRowsAreDrawnPerAxisMode)
 // arrow keys (with and without Shift), Ctrl+A and a click below the rows.
 TEST_F(SumChartControls, DrawnProfilesFollowTheSelection)
 {
-    TFSumChartView* w = openAndLoad(HoleSite::HourlyDay, HoleSite::HourlyDay, 24);
+    TFSumChartView* w = openAndLoad(HoleInstallation::HourlyDay, HoleInstallation::HourlyDay, 24);
     w->RzRadioButton9->click();
     auto* grid = w->DBGridEh2;
     grid->setFocus();
@@ -558,9 +558,9 @@ TEST_F(SumChartControls, ExportsGrowTheWindowsWorkbook)
         const QJsonObject sheet = book.at(0).toObject();
         EXPECT_EQ(sheet.value(QStringLiteral("dataRows")).toInt(), 4);
         const QStringList header = velmora::test::strings(sheet.value(QStringLiteral("header")).toArray());
-        ASSERT_EQ(header.size(), HoleSite::Sensors + 1);
+        ASSERT_EQ(header.size(), HoleInstallation::Sensors + 1);
         EXPECT_EQ(header[0], QStringLiteral("날짜"));
-        EXPECT_EQ(header[4], HoleSite::sensorName(3));
+        EXPECT_EQ(header[4], HoleInstallation::sensorName(3));
         const QJsonArray date = velmora::test::cell(sheet, 0, 0);
         EXPECT_EQ(date.at(1).toString(), QStringLiteral("d"));
         EXPECT_TRUE(date.at(0).toString().startsWith(QStringLiteral("2026-03-10T00:00"))) << date.at(0).toString().toStdString();

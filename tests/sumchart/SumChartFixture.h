@@ -4,7 +4,7 @@
 
 #include "support/QtPrint.h"
 
-#include "HoleSite.h"
+#include "HoleInstallation.h"
 
 #include "common/DateText.h"
 #include "common/IniFile.h"
@@ -62,7 +62,7 @@ protected:
 
     // A shown window with a period loaded: by default the four reading times
     // of the start and end day.
-    TFSumChartView* openAndLoad(const char* start = HoleSite::StartDay, const char* end = HoleSite::EndDay,
+    TFSumChartView* openAndLoad(const char* start = HoleInstallation::StartDay, const char* end = HoleInstallation::EndDay,
                                 int rows = 4)
     {
         area.resize(1300, 950);
@@ -125,7 +125,7 @@ protected:
         return out;
     }
 
-    HoleSite hole;
+    HoleInstallation hole;
     velmora::test::PrivateSettings settings;  // the registry and ini file of one test, and its files
     // What the main window would share with the window, and its MDI area
     // (which takes the windows with it, before the site goes).

@@ -10,16 +10,16 @@
 #include <memory>
 #include <vector>
 
-using sumchart_test::HoleSite;
+using sumchart_test::HoleInstallation;
 using velmora::test::recorder;
 
 namespace {
 
-constexpr int Pairs = HoleSite::Sensors / 2;
+constexpr int Pairs = HoleInstallation::Sensors / 2;
 
 double stored(int t, int sensor)
 {
-    return HoleSite::isNull(t, sensor) ? 0.0 : HoleSite::reading(t, sensor);
+    return HoleInstallation::isNull(t, sensor) ? 0.0 : HoleInstallation::reading(t, sensor);
 }
 
 // What the displacements of reading time t are against the base time (none:
@@ -92,16 +92,16 @@ TEST_F(SumChartLoad, ProfilesOfThePeriodAgainstABaseDateInsideIt)
     connect();
     TFSumChartView* w = open();
     pickBaseDate(w, QStringLiteral("2026-03-10 06:00:00"));
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     EXPECT_TRUE(recorder().shown.empty()) << recorder().errors().join(u'\n').toStdString();
     EXPECT_EQ(w->Chart1->model().title(), QStringLiteral("단순 변위"));
     EXPECT_EQ(w->BottomDepth, -70.0);
 
     EXPECT_EQ(gridColumn(w, 0), (QStringList{QStringLiteral("2026-03-10"), QStringLiteral("2026-03-10 06:00:00"),
                                              QStringLiteral("2026-03-10 12:34:56"), QStringLiteral("2026-03-11 23:50:00")}));
-    ASSERT_EQ(w->DBGridEh2->colCount(), HoleSite::Sensors + 2);
+    ASSERT_EQ(w->DBGridEh2->colCount(), HoleInstallation::Sensors + 2);
     for (int s = 0; s < 4; ++s)
-        EXPECT_EQ(w->DBGridEh2->columnFieldName(s + 2), HoleSite::sensorName(s));
+        EXPECT_EQ(w->DBGridEh2->columnFieldName(s + 2), HoleInstallation::sensorName(s));
     // What the grid shows: up to three decimals.
     EXPECT_EQ(w->DBGridEh2->resultModel()->cellText(2, 1), QStringLiteral("0.013"));
     EXPECT_EQ(w->DBGridEh2->resultModel()->cellText(2, 2), QStringLiteral("-0.024"));
@@ -143,7 +143,7 @@ TEST_F(SumChartLoad, ReloadGivesTheSameProfilesAndFreesTheEarlierOnes)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     ASSERT_EQ(w->kbmMemTable1->rowCount(), 4);
     std::vector<std::vector<QPointF>> before;
     for (const auto* s : w->XSeries)
@@ -168,7 +168,7 @@ TEST_F(SumChartLoad, StyleRepeatsEveryEightRowsAndColourEveryEighteen)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::HourlyDay, HoleSite::HourlyDay);
+    load(w, HoleInstallation::HourlyDay, HoleInstallation::HourlyDay);
     ASSERT_EQ(w->XSeries.size(), 24u);
     const auto& x = w->XSeries;
     EXPECT_EQ(x[0]->pointStyle(), velmora::chart::PointStyle::Rectangle);
@@ -195,13 +195,13 @@ TEST_F(SumChartLoad, PeriodWithoutReadingsEmptiesTableAndChart)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     ASSERT_EQ(w->Chart1->model().profileSeriesCount(), 8u);
-    for (auto [start, end] : {std::pair{"2026-03-15", "2026-03-16"}, std::pair{HoleSite::EndDay, HoleSite::StartDay}}) {
+    for (auto [start, end] : {std::pair{"2026-03-15", "2026-03-16"}, std::pair{HoleInstallation::EndDay, HoleInstallation::StartDay}}) {
         load(w, start, end);
         ASSERT_TRUE(w->kbmMemTable1);
         EXPECT_EQ(w->kbmMemTable1->rowCount(), 0);
-        EXPECT_EQ(w->DBGridEh2->colCount(), HoleSite::Sensors + 2);
+        EXPECT_EQ(w->DBGridEh2->colCount(), HoleInstallation::Sensors + 2);
         EXPECT_EQ(w->Chart1->model().profileSeriesCount(), 0u);
         EXPECT_TRUE(w->XSeries.empty());
     }
@@ -227,7 +227,7 @@ TEST_F(SumChartLoad, ABaseDateBetweenOrAfterTheReadings)
         EXPECT_EQ(w->BaseDate, QString::fromLatin1(c.stored));
         for (bool cumulative : {false, true}) {
             (cumulative ? w->RzRadioButton7 : w->RzRadioButton6)->setChecked(true);
-            load(w, HoleSite::StartDay, HoleSite::EndDay);
+            load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
             ASSERT_EQ(w->kbmMemTable1->rowCount(), 4);
             for (int r = 0; r < 4; ++r)
                 expectRow(w, r, expected(r + 1, c.baseTime, cumulative));
@@ -244,7 +244,7 @@ TEST_F(SumChartLoad, WithoutLoginOrConnectionOnlyTheTitleChanges)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     const velmora::data::ResultSet* table = w->kbmMemTable1.get();
     const velmora::chart::ProfileSeries* first = w->XSeries.front();
 
@@ -272,7 +272,7 @@ TEST_F(SumChartLoad, EmptyBaseDateListSaysThereIsNoData)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     w->XSeries[1]->setActive(true);
     const std::vector<velmora::chart::ProfileSeries*> profiles = w->XSeries;
 
@@ -282,7 +282,7 @@ TEST_F(SumChartLoad, EmptyBaseDateListSaysThereIsNoData)
     w->Button6->click();
     EXPECT_EQ(recorder().messages(), QStringList{QStringLiteral("데이터가 없습니다.")});
     EXPECT_EQ(w->DBGridEh2->resultModel()->rowCount(), 0);
-    EXPECT_EQ(w->DBGridEh2->colCount(), HoleSite::Sensors + 2);
+    EXPECT_EQ(w->DBGridEh2->colCount(), HoleInstallation::Sensors + 2);
     EXPECT_EQ(w->XSeries, profiles);
     EXPECT_TRUE(w->XSeries[1]->active());
     EXPECT_EQ(w->XSeries[1]->points().size(), 36u);
@@ -296,7 +296,7 @@ TEST_F(SumChartLoad, SensorListsWithoutATableEndTheLoad)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     const std::vector<velmora::chart::ProfileSeries*> profiles = w->XSeries;
     const struct {
         const char* change;

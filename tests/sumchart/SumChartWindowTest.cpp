@@ -14,7 +14,7 @@
 #include <QSplitter>
 #include <QTest>
 
-using sumchart_test::HoleSite;
+using sumchart_test::HoleInstallation;
 using velmora::test::recorder;
 
 namespace {
@@ -160,7 +160,7 @@ TEST_F(SumChartWindow, SetUpFillsTheBaseDateListAndStoresTheFirstEntry)
     connect();
     TFSumChartView* w = open();
     EXPECT_TRUE(recorder().shown.empty());
-    ASSERT_EQ(w->ComboBox1->count(), HoleSite::timeCount());
+    ASSERT_EQ(w->ComboBox1->count(), HoleInstallation::timeCount());
     EXPECT_EQ(w->ComboBox1->itemText(0), QStringLiteral("2026-03-09 23:50:00"));
     EXPECT_EQ(w->ComboBox1->itemText(1), QStringLiteral("2026-03-10"));
     EXPECT_EQ(w->ComboBox1->itemText(3), QStringLiteral("2026-03-10 12:34:56"));
@@ -208,9 +208,9 @@ TEST_F(SumChartWindow, TheBaseDateBoxShowsTheBaseDateTheLoadUses)
     EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("2026-03-09 23:50:00"));
     EXPECT_EQ(w->ComboBox1->itemText(0), QStringLiteral("2026-03-09 23:50:00"));
     EXPECT_EQ(velmora::longTimeFormat(), QStringLiteral("hh:nn:ss"));
-    load(w, HoleSite::StartDay, HoleSite::StartDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::StartDay);
     ASSERT_EQ(w->kbmMemTable1->rowCount(), 3);
-    EXPECT_NEAR(w->kbmMemTable1->columns[1].floats[0], HoleSite::reading(1, 0) - HoleSite::reading(0, 0), 1e-9);
+    EXPECT_NEAR(w->kbmMemTable1->columns[1].floats[0], HoleInstallation::reading(1, 0) - HoleInstallation::reading(0, 0), 1e-9);
     w->close();
 
     const struct {
@@ -230,7 +230,7 @@ TEST_F(SumChartWindow, TheBaseDateBoxShowsTheBaseDateTheLoadUses)
         w = open();
         EXPECT_EQ(w->ComboBox1->currentText(), QString::fromUtf8(c.shown));
         EXPECT_EQ(w->BaseDate, QString::fromUtf8(c.shown));
-        load(w, HoleSite::StartDay, HoleSite::StartDay);
+        load(w, HoleInstallation::StartDay, HoleInstallation::StartDay);
         ASSERT_EQ(w->kbmMemTable1->rowCount(), 3);
         for (int row = 0; row < 3; ++row)
             EXPECT_EQ(w->kbmMemTable1->columns[1].floats[std::size_t(row)] == 0.0, row == c.zeroRow) << row;
@@ -250,7 +250,7 @@ TEST_F(SumChartWindow, ABaseDateThatIsNoDateIsRefusedByTheServer)
     EXPECT_EQ(w->BaseDate, QStringLiteral("abc"));
     EXPECT_EQ(w->ComboBox1->currentIndex(), -1);
     recorder().clear();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     ASSERT_EQ(recorder().shown.size(), 1u);
     ASSERT_EQ(recorder().errors().size(), 1);
     EXPECT_TRUE(recorder().errors()[0].contains(
@@ -288,7 +288,7 @@ TEST_F(SumChartWindow, PickingABaseDateChangesOnlyTheBaseDate)
 {
     connect();
     TFSumChartView* w = open();
-    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
     const velmora::data::ResultSet* table = w->kbmMemTable1.get();
     const double before = table->columns[1].floats[0];
 

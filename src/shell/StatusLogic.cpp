@@ -1,4 +1,4 @@
-#include "shell/StatusValue.h"
+#include "shell/StatusLogic.h"
 
 #include "platform/core/NumberText.h"
 

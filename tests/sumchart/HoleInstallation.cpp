@@ -1,4 +1,4 @@
-#include "HoleSite.h"
+#include "HoleInstallation.h"
 
 #include "support/SampleServer.h"
 
@@ -22,12 +22,12 @@ std::vector<QDateTime> readingTimes()
 
 } // namespace
 
-QString HoleSite::sensorCode(int sensor)
+QString HoleInstallation::sensorCode(int sensor)
 {
     return QStringLiteral("A2011%1%2").arg(sensor / 2 + 1, 2, 10, QLatin1Char('0')).arg(sensor % 2 + 1);
 }
 
-QString HoleSite::sensorName(int sensor)
+QString HoleInstallation::sensorName(int sensor)
 {
     // Names that are no plain SQL alias: a blank, quotes, brackets.
     switch (sensor) {
@@ -40,29 +40,29 @@ QString HoleSite::sensorName(int sensor)
     return QStringLiteral("지중경사%1%2").arg((sensor / 2) * 2, 2, 10, QLatin1Char('0')).arg(sensor % 2 ? 'Y' : 'X');
 }
 
-QDateTime HoleSite::time(int t)
+QDateTime HoleInstallation::time(int t)
 {
     static const std::vector<QDateTime> times = readingTimes();
     return times.at(std::size_t(t));
 }
 
-int HoleSite::timeCount()
+int HoleInstallation::timeCount()
 {
     return int(readingTimes().size());
 }
 
-double HoleSite::reading(int t, int sensor)
+double HoleInstallation::reading(int t, int sensor)
 {
     // Four decimals, as stored; every sensor and time its own value.
     return std::round((10.0 + t * (sensor + 1) * 0.013 + sensor * 0.1 - (sensor % 3) * t * 0.05) * 10000.0) / 10000.0;
 }
 
-bool HoleSite::isNull(int t, int sensor)
+bool HoleInstallation::isNull(int t, int sensor)
 {
     return t == NullTime && (sensor == 11 || sensor == 14);
 }
 
-HoleSite::HoleSite()
+HoleInstallation::HoleInstallation()
 {
     QString sensors = QStringLiteral("CREATE TABLE Sensor_Info (센서코드 NVARCHAR(10), 센서명 NVARCHAR(50));\n"
                                      "INSERT INTO Sensor_Info VALUES ('A1401011','균열계 1'),('A2021011','다른 홀 X')");
@@ -89,14 +89,14 @@ HoleSite::HoleSite()
                               QStringLiteral("CREATE TABLE Area_A (날짜 DATETIME);"));
 }
 
-HoleSite::~HoleSite() = default;
+HoleInstallation::~HoleInstallation() = default;
 
-void HoleSite::exec(const QString& database, const QString& sql) const
+void HoleInstallation::exec(const QString& database, const QString& sql) const
 {
     velmora::test::execSqlite(dir_.filePath(database + QStringLiteral(".sqlite")), sql);
 }
 
-velmora::test::SampleServer& HoleSite::serve()
+velmora::test::SampleServer& HoleInstallation::serve()
 {
     server_ = std::make_unique<velmora::test::SampleServer>(dir_.path());
     return *server_;

@@ -9,9 +9,9 @@
 
 namespace dataview_test {
 
-class SampleSite {
+class SearchInstallation {
 public:
-    SampleSite();
+    SearchInstallation();
     QString folder() const { return dir.path(); }
     // Runs SQL on one of the databases ("Sensor_ID", "ST_Data", "ST_DataRaw").
     void exec(const QString& database, const QString& sql) const;

@@ -1,4 +1,4 @@
-#include "SampleSite.h"
+#include "SearchInstallation.h"
 
 #include "support/SampleServer.h"
 
@@ -73,7 +73,7 @@ QString longTable(double offset)
                                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1)\n"
                                  "INSERT INTO Area_B SELECT strftime('%Y-%m-%d %H:%M:%S', '2026-01-01', '+' || i || ' minutes'),"
                                  " %2 + i / 1000.0 FROM n;\n")
-                      .arg(SampleSite::LongRows - 1)
+                      .arg(SearchInstallation::LongRows - 1)
                       .arg(offset);
     // Area C: a column whose code has letters where the type stands, and one
     // of an area that has no Area row.
@@ -84,14 +84,14 @@ QString longTable(double offset)
 
 } // namespace
 
-SampleSite::SampleSite()
+SearchInstallation::SearchInstallation()
 {
     velmora::test::execSqlite(dir.filePath(QStringLiteral("Sensor_ID.sqlite")), QString::fromUtf8(sensorId));
     velmora::test::execSqlite(dir.filePath(QStringLiteral("ST_Data.sqlite")), areaATable(0.0) + longTable(0.0));
     velmora::test::execSqlite(dir.filePath(QStringLiteral("ST_DataRaw.sqlite")), areaATable(1000.0) + longTable(1000.0));
 }
 
-void SampleSite::exec(const QString& database, const QString& sql) const
+void SearchInstallation::exec(const QString& database, const QString& sql) const
 {
     velmora::test::execSqlite(dir.filePath(database + QStringLiteral(".sqlite")), sql);
 }

@@ -17,10 +17,10 @@ class SampleServer;
 
 namespace sumchart_test {
 
-class HoleSite {
+class HoleInstallation {
 public:
-    HoleSite();
-    ~HoleSite();
+    HoleInstallation();
+    ~HoleInstallation();
     // Runs SQL on one of the databases ("Sensor_ID", "ST_Data") before serve().
     void exec(const QString& database, const QString& sql) const;
     // Starts the sample server on the databases as they are now.
