@@ -69,7 +69,7 @@ std::vector<std::unique_ptr<Query>> fetchAreas(velmora::Site& site)
     for (int i = 0; i < 3; ++i) {
         auto q = std::make_unique<Query>();
         q->setConnection(site.DBConnection);
-        q->setSql(chartview::areaQuerySql(velmora::AreaLetters[std::size_t(i)]));
+        q->setSql(velmora::chartview::areaQuerySql(velmora::AreaLetters[std::size_t(i)]));
         q->open();
         queries.push_back(std::move(q));
     }

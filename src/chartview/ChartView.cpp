@@ -48,7 +48,7 @@ bool TFChartView::connected() const
 
 Query* TFChartView::areaQuery(int areaIndex) const
 {
-    return findChild<Query*>(chartview::areaQueryName(velmora::AreaLetters[std::size_t(areaIndex)]),
+    return findChild<Query*>(velmora::chartview::areaQueryName(velmora::AreaLetters[std::size_t(areaIndex)]),
                              Qt::FindDirectChildrenOnly);
 }
 
@@ -111,10 +111,10 @@ void TFChartView::openAreaQueries()
     for (int i = 0; i < 3; ++i) {
         const QString letter = velmora::AreaLetters[std::size_t(i)];
         auto* q = new Query(this);
-        q->setObjectName(chartview::areaQueryName(letter));
+        q->setObjectName(velmora::chartview::areaQueryName(letter));
         q->close();
         q->setConnection(site.DBConnection);
-        q->setSql(chartview::areaQuerySql(letter));
+        q->setSql(velmora::chartview::areaQuerySql(letter));
         q->open();
     }
 }
@@ -128,14 +128,14 @@ void TFChartView::applySavedChartRange(velmora::IniFile& ini)
         const double layoutMaximum = value.maximum();
         RzSpinEdit3->setValue(ini.readFloat(ChartRange, QStringLiteral("VMin"), value.minimum()));
         RzSpinEdit4->setValue(ini.readFloat(ChartRange, QStringLiteral("VMax"), layoutMaximum));
-        RzSpinEdit5->setValue(ini.readInteger(ChartRange, QStringLiteral("MTime"), chartview::defaultMTime));
+        RzSpinEdit5->setValue(ini.readInteger(ChartRange, QStringLiteral("MTime"), velmora::chartview::defaultMTime));
     } else {
-        ini.writeFloat(ChartRange, QStringLiteral("VMax"), chartview::defaultVMax);
-        ini.writeFloat(ChartRange, QStringLiteral("VMin"), chartview::defaultVMin);
-        ini.writeInteger(ChartRange, QStringLiteral("MTime"), chartview::defaultMTime);
-        RzSpinEdit3->setValue(chartview::defaultVMin);
-        RzSpinEdit4->setValue(chartview::defaultVMax);
-        RzSpinEdit5->setValue(chartview::defaultMTime);
+        ini.writeFloat(ChartRange, QStringLiteral("VMax"), velmora::chartview::defaultVMax);
+        ini.writeFloat(ChartRange, QStringLiteral("VMin"), velmora::chartview::defaultVMin);
+        ini.writeInteger(ChartRange, QStringLiteral("MTime"), velmora::chartview::defaultMTime);
+        RzSpinEdit3->setValue(velmora::chartview::defaultVMin);
+        RzSpinEdit4->setValue(velmora::chartview::defaultVMax);
+        RzSpinEdit5->setValue(velmora::chartview::defaultMTime);
     }
 }
 
@@ -143,7 +143,7 @@ void TFChartView::fillTypeLists()
 {
     Sensor_Qry->close();
     Sensor_Qry->setConnection(site.SensorIDConnection);
-    Sensor_Qry->setSql(chartview::sensorTypeListSql());
+    Sensor_Qry->setSql(velmora::chartview::sensorTypeListSql());
     Sensor_Qry->open();
     for (Sensor_Qry->first(); !Sensor_Qry->eof(); Sensor_Qry->next()) {
         const QString type = Sensor_Qry->asString(QStringLiteral("Type"));
@@ -178,7 +178,7 @@ void TFChartView::RzButton3Click()
 {
     if (!connected())
         return;
-    const chartview::Period period = chartview::periodBounds(RzDateTimeEdit1->dateTime(), RzDateTimeEdit2->dateTime());
+    const velmora::chartview::Period period = velmora::chartview::periodBounds(RzDateTimeEdit1->dateTime(), RzDateTimeEdit2->dateTime());
     requeryAreas(&period);
 }
 
@@ -189,7 +189,7 @@ void TFChartView::RzButton4Click()
     requeryAreas(nullptr);
 }
 
-void TFChartView::requeryAreas(const chartview::Period* period)
+void TFChartView::requeryAreas(const velmora::chartview::Period* period)
 {
     velmora::WaitCursor hourglass;
     for (int n = 0; n < RzCheckTree1->nodeCount(); ++n) {
@@ -204,12 +204,12 @@ void TFChartView::requeryAreas(const chartview::Period* period)
             continue;
         const QStringList fields = q->fieldNames();
         for (int j = 0; j < SeriesCountByArea[std::size_t(i)]; ++j) {
-            if (j + 1 < fields.size() && chartview::typeWithoutSeries(velmora::sensorTypeOf(fields[j + 1])))
+            if (j + 1 < fields.size() && velmora::chartview::typeWithoutSeries(velmora::sensorTypeOf(fields[j + 1])))
                 continue;
             if (velmora::chart::TimeSeries* s = seriesAt(i, j))
                 bindSeries(i, *s, *q, false);
         }
-        q->requery(period ? chartview::areaPeriodSql(letter) : chartview::areaQuerySql(letter));
+        q->requery(period ? velmora::chartview::areaPeriodSql(letter) : velmora::chartview::areaQuerySql(letter));
         if (period) {
             q->setParam(QStringLiteral("STDate"), ParamType::DateTime, period->start);
             q->setParam(QStringLiteral("EDDate"), ParamType::DateTime, period->end);
@@ -231,7 +231,7 @@ void TFChartView::LoadAreaNames()
         if (node->parent())
             continue;
         // A letter the table lacks leaves the root's caption as it is.
-        const QString letter = chartview::rootAreaLetter(root++);
+        const QString letter = velmora::chartview::rootAreaLetter(root++);
         const auto area = std::find_if(areas.begin(), areas.end(),
                                        [&letter](const velmora::AreaName& a) { return a.id == letter; });
         if (area != areas.end())
@@ -241,8 +241,8 @@ void TFChartView::LoadAreaNames()
 
 bool TFChartView::SensorCodeFromPath(const QString& path)
 {
-    const chartview::SensorPath parts = chartview::splitSensorPath(path);
-    if (chartview::isExcludedSensorType(parts.type)) {
+    const velmora::chartview::SensorPath parts = velmora::chartview::splitSensorPath(path);
+    if (velmora::chartview::isExcludedSensorType(parts.type)) {
         CurrentSensorCode.clear();
         return false;
     }
@@ -269,7 +269,7 @@ bool TFChartView::SensorCodeFromPath(const QString& path)
                             [&](Query& l) { l.setParam(QStringLiteral("Type"), ParamType::Text, parts.type); })
                          ? int(q->asInteger(id))
                          : 0;
-    const QString lookupName = chartview::sensorLookupName(parts.sensor, type);
+    const QString lookupName = velmora::chartview::sensorLookupName(parts.sensor, type);
     const int sensor =
         lookup(QStringLiteral("Select * from Sensor_Name where 지역_ID=:sArea AND 센서명=:sName AND 센서타입_ID=:sType;"),
                [&](Query& l) {
@@ -282,7 +282,7 @@ bool TFChartView::SensorCodeFromPath(const QString& path)
     q->close();
 
     CurrentSensorCode =
-        velmora::SensorCode::encode(area, type, position, sensor, chartview::channelDigit(parts.sensor, type));
+        velmora::SensorCode::encode(area, type, position, sensor, velmora::chartview::channelDigit(parts.sensor, type));
     return true;
 }
 
@@ -293,7 +293,7 @@ void TFChartView::BuildSensorIndex()
         CheckTree::Node* node = RzCheckTree1->node(n);
         if (CheckTree::hasChildren(node) || !SensorCodeFromPath(RzCheckTree1->path(node)))
             continue;
-        for (const QString& code : chartview::indexRowCodes(CurrentSensorCode)) {
+        for (const QString& code : velmora::chartview::indexRowCodes(CurrentSensorCode)) {
             CurrentSensorCode = code;
             kbmMemTable1->append(n, code);
         }
@@ -320,8 +320,8 @@ void TFChartView::RzCheckTree1Change(Node* node)
         return;
     const QString text = node->text(0);
     site.AdvOfficeStatusBar1->setPanelText(
-        2, chartview::nodePanel2Text(text, CheckTree::siblingIndex(node), CheckTree::level(node)));
-    site.AdvOfficeStatusBar1->setPanelText(3, chartview::nodePanel3Text(text, RzCheckTree1->absoluteIndex(node)));
+        2, velmora::chartview::nodePanel2Text(text, CheckTree::siblingIndex(node), CheckTree::level(node)));
+    site.AdvOfficeStatusBar1->setPanelText(3, velmora::chartview::nodePanel3Text(text, RzCheckTree1->absoluteIndex(node)));
 }
 
 void TFChartView::RzCheckTree1MouseLeave()

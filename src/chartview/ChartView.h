@@ -48,7 +48,7 @@ class Chart;
 class Series;
 class TimeSeries;
 }
-namespace chartview {
+namespace velmora::chartview {
 struct Period;
 }
 namespace velmora::widgets {
@@ -209,7 +209,7 @@ private:
     void bindSeries(int areaIndex, velmora::chart::TimeSeries& series, velmora::data::Query& query, bool bind);
     // Clears every check mark, unbinds and hides every series and reopens
     // each area query for the period, or for all readings without one.
-    void requeryAreas(const chartview::Period* period);
+    void requeryAreas(const velmora::chartview::Period* period);
     // Sets one end of the value axis, first moving the other end to the
     // other edit's value when the axis would refuse the new end.
     void setValueAxisEnd(bool minimum, double value);

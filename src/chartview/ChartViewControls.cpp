@@ -208,10 +208,10 @@ void TFChartView::RzComboBox2Change()
         RzSpinEdit5->setValue(double(type.asInteger(QStringLiteral("MTime"))));
     }
     RzNumericEdit1->setValue(type.asFloat(QStringLiteral("Limit")));
-    const chartview::PointOptions points = chartview::pointOptionsFromEtc(type.asInteger(QStringLiteral("ETC")));
+    const velmora::chartview::PointOptions points = velmora::chartview::pointOptionsFromEtc(type.asInteger(QStringLiteral("ETC")));
     CheckBox1->setChecked(points.visible);
     RzNumericEdit2->setValue(points.size);
-    DBChart1->model().leftAxis().setTitle(chartview::valueAxisTitle(type.asString(QStringLiteral("Unit"))));
+    DBChart1->model().leftAxis().setTitle(velmora::chartview::valueAxisTitle(type.asString(QStringLiteral("Unit"))));
     RzButton7->click();
     RzButton8->click();
 }
@@ -224,7 +224,7 @@ void TFChartView::RzButton8Click()
     for (int row = 0; row < kbmMemTable1->rowCount(); ++row) {
         const std::optional<int> slot = kbmMemTable1->seriesIndex(row);
         CurrentSensorCode = kbmMemTable1->sensorCode(row);
-        const std::optional<int> area = chartview::areaIndexOfCode(CurrentSensorCode);
+        const std::optional<int> area = velmora::chartview::areaIndexOfCode(CurrentSensorCode);
         if (!area || velmora::sensorTypeOf(CurrentSensorCode) != type)
             continue;
         if (velmora::chart::TimeSeries* s = slot ? seriesAt(*area, *slot) : nullptr) {

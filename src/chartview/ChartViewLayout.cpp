@@ -146,7 +146,7 @@ void TFChartView::buildSensorPanel()
     RzCheckTree1 = new CheckTree(panel);
     RzCheckTree1->setObjectName(QStringLiteral("RzCheckTree1"));
     std::vector<CheckTree::Node*> parents;
-    for (const chartview::TreeNodeLayout& n : chartview::sensorTreeLayout()) {
+    for (const velmora::chartview::TreeNodeLayout& n : velmora::chartview::sensorTreeLayout()) {
         parents.resize(std::size_t(n.level));
         CheckTree::Node* node =
             RzCheckTree1->addNode(n.level ? parents.back() : nullptr, QString::fromUtf8(n.text), n.stateIndex);

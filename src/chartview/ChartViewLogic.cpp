@@ -53,7 +53,7 @@ int SensorIndexTable::locateCode(const QString& code) const
     return -1;
 }
 
-namespace chartview {
+namespace velmora::chartview {
 
 // --- The sensor tree -------------------------------------------------------------
 
@@ -286,4 +286,4 @@ QString areaQueryName(const QString& letter)
     return QStringLiteral("Area_") + letter + QStringLiteral("_Qry");
 }
 
-} // namespace chartview
+} // namespace velmora::chartview

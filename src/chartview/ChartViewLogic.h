@@ -64,7 +64,7 @@ private:
     bool isOpen = false;
 };
 
-namespace chartview {
+namespace velmora::chartview {
 
 // --- The sensor tree of the installation ---------------------------------
 
@@ -188,4 +188,4 @@ QString legendTextSql();
 // The name of an area's query component.
 QString areaQueryName(const QString& letter);
 
-} // namespace chartview
+} // namespace velmora::chartview

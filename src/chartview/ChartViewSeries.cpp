@@ -60,15 +60,15 @@ void TFChartView::CreateSeries()
         SeriesCountByArea[std::size_t(a)] = n;
         SeriesByArea[std::size_t(a)].assign(std::size_t(n), nullptr);
         timeColumn[std::size_t(a)] = fields.value(0);
-        const QString section = chartview::seriesColorSection(letter);
+        const QString section = velmora::chartview::seriesColorSection(letter);
         for (int i = 0; i < n; ++i) {
             const QString column = fields[i + 1];
-            if (chartview::typeWithoutSeries(velmora::sensorTypeOf(column)))
+            if (velmora::chartview::typeWithoutSeries(velmora::sensorTypeOf(column)))
                 continue;
             TimeSeries& s = chart.addTimeSeries();
             SeriesByArea[std::size_t(a)][std::size_t(i)] = &s;
             s.setPenWidth(2);
-            s.setPointStyle(chartview::pointStyleForArea(a));
+            s.setPointStyle(velmora::chartview::pointStyleForArea(a));
             s.setPointSize(4, 4);
             s.setPointsVisible(true);
             s.setActive(false);
@@ -80,7 +80,7 @@ void TFChartView::CreateSeries()
 
             // Drawn for every series, so that the sequence of colours does not
             // depend on what the file holds.
-            const velmora::WinColor random = chartview::drawSeriesColor(chartview::seriesColorGenerator());
+            const velmora::WinColor random = velmora::chartview::drawSeriesColor(velmora::chartview::seriesColorGenerator());
             velmora::WinColor color = random;
             if (ini.valueExists(section, column))
                 color = ini.readInteger(section, column, random);
@@ -115,14 +115,14 @@ void TFChartView::RzCheckTree1StateChange(Node* node, int newState)
         return;
     const std::optional<int> leafSlot = kbmMemTable1->seriesIndex(row);
     CurrentSensorCode = kbmMemTable1->sensorCode(row);
-    const std::optional<int> area = chartview::areaIndexOfCode(CurrentSensorCode);
+    const std::optional<int> area = velmora::chartview::areaIndexOfCode(CurrentSensorCode);
     if (!area)
         return;
     Query* q = areaQuery(*area);
     if (!q)
         return;
     const bool bind = newState == velmora::widgets::Checked;
-    const QStringList channels = chartview::checkChannelCodes(CurrentSensorCode);
+    const QStringList channels = velmora::chartview::checkChannelCodes(CurrentSensorCode);
     if (channels.isEmpty()) {
         if (TimeSeries* s = leafSlot ? seriesAt(*area, *leafSlot) : nullptr)
             bindSeries(*area, *s, *q, bind);
@@ -156,7 +156,7 @@ void TFChartView::RzCheckTree1MouseDown(const QPoint& pos)
         return;
     CurrentSensorCode = kbmMemTable1->sensorCode(row);
     Label4->setText(CurrentSensorCode);
-    const std::optional<int> area = chartview::areaIndexOfCode(CurrentSensorCode);
+    const std::optional<int> area = velmora::chartview::areaIndexOfCode(CurrentSensorCode);
     const std::optional<int> slot = kbmMemTable1->seriesIndex(row);
     if (TimeSeries* s = area && slot ? seriesAt(*area, *slot) : nullptr)
         AdvOfficeColorSelector1->setSelectedColor(s->colorValue());
@@ -170,21 +170,21 @@ void TFChartView::AdvOfficeColorSelector1SelectColor(velmora::WinColor color)
     const int row = kbmMemTable1->locateCode(code);
     if (row < 0)
         return;
-    const std::optional<int> area = chartview::areaIndexOfCode(code);
+    const std::optional<int> area = velmora::chartview::areaIndexOfCode(code);
     if (!area)
         return;
     velmora::IniFile ini;
     const std::optional<int> slot = kbmMemTable1->seriesIndex(row);
     if (TimeSeries* s = slot ? seriesAt(*area, *slot) : nullptr)
         s->setColorValue(color);
-    ini.writeInteger(chartview::seriesColorSection(velmora::AreaLetters[std::size_t(*area)]), code, color);
+    ini.writeInteger(velmora::chartview::seriesColorSection(velmora::AreaLetters[std::size_t(*area)]), code, color);
 }
 
 QString TFChartView::DBChart1GetLegendText(const QString& legendText)
 {
     const std::unique_ptr<Query> q(new Query(this));
     q->setConnection(site.SensorIDConnection);
-    q->requery(chartview::legendTextSql());
+    q->requery(velmora::chartview::legendTextSql());
     q->setParam(QStringLiteral("Code"), ParamType::Text, legendText);
     q->setParam(QStringLiteral("ArCode"), ParamType::Text, legendText.left(1));
     q->open();

@@ -121,7 +121,7 @@ void TFDataView::Button1Click()
     useQueryText(*lookup, QStringLiteral("Select * from Area where 지역=:Area;"), true);
     lookup->setParam(QStringLiteral("Area"), ParamType::Text, areaName);
     lookup->open();
-    const QString tableName = dataview::areaTableName(lookup->eof() ? QString() : lookup->asString(QStringLiteral("ID")));
+    const QString tableName = velmora::dataview::areaTableName(lookup->eof() ? QString() : lookup->asString(QStringLiteral("ID")));
 
     useQueryText(*lookup, QStringLiteral("Select * from Sensor_Type where Type = :TPY;"), false);
     lookup->setParam(QStringLiteral("TPY"), ParamType::Text, RzComboBox2->currentText());
@@ -136,26 +136,26 @@ void TFDataView::Button1Click()
     Data_Qry->setConnection(readings);
     columns->setConnection(readings);
 
-    columns->setSql(dataview::columnQuerySql(tableName));
+    columns->setSql(velmora::dataview::columnQuerySql(tableName));
     columns->open();
-    const QStringList fields = dataview::sortedFieldNames(columns->fieldNames());
+    const QStringList fields = velmora::dataview::sortedFieldNames(columns->fieldNames());
 
     const auto displayNameOf = [&](const QString& code) -> std::optional<QString> {
         if (!lookup->locate(QStringLiteral("센서코드"), code, velmora::data::PartialKey))
             return std::nullopt;
         return lookup->asString(QStringLiteral("센서명"));
     };
-    const std::vector<dataview::ChosenColumn> chosen
-        = dataview::chooseColumns(fields, RzComboBox2->currentIndex() == 0, typeId, displayNameOf, *kbmMemTable1);
+    const std::vector<velmora::dataview::ChosenColumn> chosen
+        = velmora::dataview::chooseColumns(fields, RzComboBox2->currentIndex() == 0, typeId, displayNameOf, *kbmMemTable1);
     if (chosen.empty()) {
         columns->close();
         velmora::prompts().message(QStringLiteral("설치되지 않은 센서 타입입니다."));
         return;
     }
 
-    Data_Qry->requery(dataview::dataQuerySql(tableName, chosen));
+    Data_Qry->requery(velmora::dataview::dataQuerySql(tableName, chosen));
     const velmora::DayPeriod period
-        = velmora::dayPeriod(RzDateTimePicker1->date(), RzDateTimePicker2->date(), dataview::searchPeriodEnd);
+        = velmora::dayPeriod(RzDateTimePicker1->date(), RzDateTimePicker2->date(), velmora::dataview::searchPeriodEnd);
     Data_Qry->setParam(QStringLiteral("STDate"), ParamType::DateTime, period.start);
     Data_Qry->setParam(QStringLiteral("ENDate"), ParamType::DateTime, period.end);
     Data_Qry->open();
@@ -179,7 +179,7 @@ void TFDataView::DBAdvGrid1ColChanging(int, int newColumn, bool&)
     if (newColumn <= 1 || !Data_Qry->active() || !DataSource3Enabled)
         return;
     const QString name = DBAdvGrid1->columnFieldName(newColumn);
-    const std::optional<QString> code = dataview::codeForColumn(*kbmMemTable1, name);
+    const std::optional<QString> code = velmora::dataview::codeForColumn(*kbmMemTable1, name);
     if (!code)
         return;
     const velmora::SensorCode decoded = velmora::SensorCode::decode(*code);
@@ -225,7 +225,7 @@ void TFDataView::RzButton1Click()
     const QString worksheetName = RzComboBox1->currentText() + QLatin1Char(' ') + RzComboBox2->currentText();
     {
         velmora::WaitCursor hourglass;
-        dataview::saveResult(*fileName, worksheetName, Data_Qry->result());
+        velmora::dataview::saveResult(*fileName, worksheetName, Data_Qry->result());
     }
     velmora::prompts().message(QStringLiteral("엑셀 파일로 저장했습니다."));
 }

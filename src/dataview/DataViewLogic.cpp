@@ -49,7 +49,7 @@ int SensorNameTable::locateName(const QString& prefix) const
     return -1;
 }
 
-namespace dataview {
+namespace velmora::dataview {
 
 using velmora::data::quoteName;
 
@@ -126,4 +126,4 @@ void saveResult(const QString& fileName, const QString& sheetName, const velmora
     velmora::workbook::saveTable(fileName, sheetName, velmora::workbook::ResultSetTable(result));
 }
 
-} // namespace dataview
+} // namespace velmora::dataview

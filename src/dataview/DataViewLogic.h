@@ -55,7 +55,7 @@ namespace velmora::data {
 class ResultSet;
 }
 
-namespace dataview {
+namespace velmora::dataview {
 
 // Field names sorted as the search lists its columns: ascending, without
 // regard to case, by the user's locale.
@@ -102,4 +102,4 @@ std::optional<QString> codeForColumn(const SensorNameTable& table, const QString
 // the file name. A failure throws with the writer's message.
 void saveResult(const QString& fileName, const QString& sheetName, const velmora::data::ResultSet& result);
 
-} // namespace dataview
+} // namespace velmora::dataview

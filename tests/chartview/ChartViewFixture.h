@@ -125,7 +125,7 @@ protected:
     static velmora::chart::TimeSeries* seriesOf(const TFChartView* w, const QString& code)
     {
         const int row = w->kbmMemTable1->locateCode(code);
-        const auto area = chartview::areaIndexOfCode(code);
+        const auto area = velmora::chartview::areaIndexOfCode(code);
         if (row < 0 || !area || !w->kbmMemTable1->seriesIndex(row))
             return nullptr;
         return w->SeriesByArea[std::size_t(*area)][std::size_t(*w->kbmMemTable1->seriesIndex(row))];

@@ -6,7 +6,7 @@
 
 #include <set>
 
-using namespace chartview;
+using namespace velmora::chartview;
 
 namespace {
 QString u8(const char* text)

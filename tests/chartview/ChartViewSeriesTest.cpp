@@ -112,12 +112,12 @@ TEST_F(ChartViewTest, ColoursAreDrawnAndStoredOnFirstSightThenReadFromTheFile)
     }
     // The colour the second window will draw for B0311041: series are made
     // area by area in column order, one random colour each.
-    std::minstd_rand generator = chartview::seriesColorGenerator();
+    std::minstd_rand generator = velmora::chartview::seriesColorGenerator();
     velmora::WinColor drawn = -1;
     for (const QString& column : areaQuery(first, "B")->fieldNames().mid(1)) {
-        if (chartview::typeWithoutSeries(velmora::sensorTypeOf(column)))
+        if (velmora::chartview::typeWithoutSeries(velmora::sensorTypeOf(column)))
             continue;
-        const velmora::WinColor colour = chartview::drawSeriesColor(generator);
+        const velmora::WinColor colour = velmora::chartview::drawSeriesColor(generator);
         if (column == QStringLiteral("B0311041")) {
             drawn = colour;
             break;

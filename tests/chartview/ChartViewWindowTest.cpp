@@ -141,7 +141,7 @@ TEST_F(ChartViewTest, LayoutShowsEveryControlInItsPlaceWithItsCaption)
 
     // The tree: 32 nodes as laid out, collapsed.
     ASSERT_EQ(w.RzCheckTree1->nodeCount(), 32);
-    const auto& layout = chartview::sensorTreeLayout();
+    const auto& layout = velmora::chartview::sensorTreeLayout();
     for (int n = 0; n < 32; ++n) {
         CheckTree::Node* node = w.RzCheckTree1->node(n);
         EXPECT_EQ(node->text(0), u8(layout[std::size_t(n)].text)) << n;

@@ -7,7 +7,7 @@
 
 #include <map>
 
-using dataview::ChosenColumn;
+using velmora::dataview::ChosenColumn;
 
 namespace {
 
@@ -26,7 +26,7 @@ struct SensorInfo {
 std::vector<ChosenColumn> choose(const QStringList& fields, bool all, int typeId, const SensorInfo& info,
                                  SensorNameTable& table)
 {
-    return dataview::chooseColumns(fields, all, typeId, info, table);
+    return velmora::dataview::chooseColumns(fields, all, typeId, info, table);
 }
 
 QStringList names(const std::vector<ChosenColumn>& columns)
@@ -41,7 +41,7 @@ QStringList names(const std::vector<ChosenColumn>& columns)
 
 TEST(DataViewColumns, FieldNamesSortWithoutRegardToCase)
 {
-    const QStringList sorted = dataview::sortedFieldNames(
+    const QStringList sorted = velmora::dataview::sortedFieldNames(
         {QStringLiteral("날짜"), QStringLiteral("A0501022"), QStringLiteral("a0501011"), QStringLiteral("A0101011"),
          QStringLiteral("A2001012"), QStringLiteral("A0501021")});
     EXPECT_EQ(sorted, (QStringList{QStringLiteral("A0101011"), QStringLiteral("a0501011"), QStringLiteral("A0501021"),
@@ -103,12 +103,12 @@ TEST(DataViewSql, EveryNameAndAliasIsQuoted)
 {
     const std::vector<ChosenColumn> columns{{QStringLiteral("A0101011"), QStringLiteral("균열계 1")},
                                             {QStringLiteral("A0101021"), QStringLiteral("a]b'c\"d; drop table x--")}};
-    EXPECT_EQ(dataview::dataQuerySql(QStringLiteral("Area_A"), columns),
+    EXPECT_EQ(velmora::dataview::dataQuerySql(QStringLiteral("Area_A"), columns),
               QStringLiteral("Select [날짜], [A0101011] as [균열계 1], [A0101021] as [a]]b'c\"d; drop table x--] "
                              "from [Area_A] where [날짜] >= :STDate AND [날짜] <= :ENDate ORDER BY [날짜];"));
-    EXPECT_EQ(dataview::columnQuerySql(QStringLiteral("Area_")), QStringLiteral("Select * from [Area_] where 1 = 0;"));
-    EXPECT_EQ(dataview::areaTableName(QStringLiteral("B  ")), QStringLiteral("Area_B"));
-    EXPECT_EQ(dataview::areaTableName(QString()), QStringLiteral("Area_"));
+    EXPECT_EQ(velmora::dataview::columnQuerySql(QStringLiteral("Area_")), QStringLiteral("Select * from [Area_] where 1 = 0;"));
+    EXPECT_EQ(velmora::dataview::areaTableName(QStringLiteral("B  ")), QStringLiteral("Area_B"));
+    EXPECT_EQ(velmora::dataview::areaTableName(QString()), QStringLiteral("Area_"));
 }
 
 TEST(DataViewLookupTable, PartialKeyFindsTheFirstRowAddedCaseSensitively)
@@ -120,9 +120,9 @@ TEST(DataViewLookupTable, PartialKeyFindsTheFirstRowAddedCaseSensitively)
     table.append(QStringLiteral("A0101011"), QStringLiteral("Crack 1"));
     table.append(QStringLiteral("A0101021"), QStringLiteral("crack 2"));
     // The shorter name matches the longer one added earlier.
-    EXPECT_EQ(dataview::codeForColumn(table, QStringLiteral("Crack 1")), QStringLiteral("A0101012"));
-    EXPECT_EQ(dataview::codeForColumn(table, QStringLiteral("crack")), QStringLiteral("A0101021"));
-    EXPECT_EQ(dataview::codeForColumn(table, QStringLiteral("CRACK 2")), std::nullopt);
+    EXPECT_EQ(velmora::dataview::codeForColumn(table, QStringLiteral("Crack 1")), QStringLiteral("A0101012"));
+    EXPECT_EQ(velmora::dataview::codeForColumn(table, QStringLiteral("crack")), QStringLiteral("A0101021"));
+    EXPECT_EQ(velmora::dataview::codeForColumn(table, QStringLiteral("CRACK 2")), std::nullopt);
     table.close();
     EXPECT_FALSE(table.active());
     EXPECT_EQ(table.rowCount(), 0);
@@ -136,6 +136,6 @@ TEST(DataViewLookupTable, NamesLongerThanTheFieldFallBackToTheColumnsOwnCode)
     table.append(QStringLiteral("A0101011XYZ"), longName);
     EXPECT_EQ(table.code(0), QStringLiteral("A0101011XY"));
     EXPECT_EQ(table.name(0).size(), 50);
-    EXPECT_EQ(dataview::codeForColumn(table, longName), std::nullopt);
-    EXPECT_EQ(dataview::codeForColumn(table, QStringLiteral("B0302011")), QStringLiteral("B0302011"));
+    EXPECT_EQ(velmora::dataview::codeForColumn(table, longName), std::nullopt);
+    EXPECT_EQ(velmora::dataview::codeForColumn(table, QStringLiteral("B0302011")), QStringLiteral("B0302011"));
 }

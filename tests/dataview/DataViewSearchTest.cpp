@@ -38,7 +38,7 @@ class DataViewSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        installation = new dataview_test::SearchInstallation;
+        installation = new velmora::test::SearchInstallation;
         server = new velmora::test::SampleServer(installation->folder());
     }
     static void TearDownTestSuite()
@@ -77,8 +77,8 @@ protected:
     }
     static void searchA(TFDataView* w, const QString& type = QStringLiteral("All"), bool raw = false)
     {
-        search(w, QStringLiteral("1단면A"), type, dataview_test::SearchInstallation::StartDay,
-               dataview_test::SearchInstallation::EndDay, raw);
+        search(w, QStringLiteral("1단면A"), type, velmora::test::SearchInstallation::StartDay,
+               velmora::test::SearchInstallation::EndDay, raw);
     }
 
     static QStringList headers(TFDataView* w)
@@ -109,7 +109,7 @@ protected:
         w->DBAdvGrid1->setCurrentGridColumn(at + 1);
     }
 
-    static inline dataview_test::SearchInstallation* installation = nullptr;
+    static inline velmora::test::SearchInstallation* installation = nullptr;
     static inline velmora::test::SampleServer* server = nullptr;
     // What the main window would share with the window, and its MDI area
     // (which takes the windows with it, before the site goes).
@@ -402,7 +402,7 @@ TEST_F(DataViewSearch, ALongResultGoesOnInFurtherSheetsAndIsReportedOnce)
     QTemporaryDir dir;
     TFDataView* w = open();
     search(w, QStringLiteral("1단면B"), QStringLiteral("All"), "2025-12-01", "2026-03-31");
-    ASSERT_EQ(w->DBAdvGrid1->model()->rowCount(), dataview_test::SearchInstallation::LongRows);
+    ASSERT_EQ(w->DBAdvGrid1->model()->rowCount(), velmora::test::SearchInstallation::LongRows);
     for (const char* name : {"long.xlsx", "long.xls"}) {
         recorder().clear();
         const QString file = dir.filePath(QString::fromLatin1(name));

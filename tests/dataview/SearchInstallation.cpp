@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace dataview_test {
+namespace velmora::test {
 
 namespace {
 
@@ -96,4 +96,4 @@ void SearchInstallation::exec(const QString& database, const QString& sql) const
     velmora::test::execSqlite(dir.filePath(database + QStringLiteral(".sqlite")), sql);
 }
 
-} // namespace dataview_test
+} // namespace velmora::test

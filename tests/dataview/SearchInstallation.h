@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace dataview_test {
+namespace velmora::test {
 
 class SearchInstallation {
 public:
@@ -26,5 +26,5 @@ private:
     QTemporaryDir dir;
 };
 
-} // namespace dataview_test
+} // namespace velmora::test
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace sumchart_test {
+namespace velmora::test {
 
 namespace {
 
@@ -102,4 +102,4 @@ velmora::test::SampleServer& HoleInstallation::serve()
     return *server_;
 }
 
-} // namespace sumchart_test
+} // namespace velmora::test

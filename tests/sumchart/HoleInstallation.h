@@ -15,7 +15,7 @@ namespace velmora::test {
 class SampleServer;
 }
 
-namespace sumchart_test {
+namespace velmora::test {
 
 class HoleInstallation {
 public:
@@ -54,4 +54,4 @@ private:
     std::unique_ptr<velmora::test::SampleServer> server_;
 };
 
-} // namespace sumchart_test
+} // namespace velmora::test

@@ -24,12 +24,12 @@
 
 #include <unistd.h>
 
-using sumchart_test::HoleInstallation;
+using velmora::test::HoleInstallation;
 using velmora::test::recorder;
 
 namespace {
 
-class SumChartControls : public sumchart_test::SumChartFixture {
+class SumChartControls : public velmora::test::SumChartFixture {
 protected:
     // A click on a row of the grid, with Ctrl to add it to the selection or
     // take it out; row -1 clicks below the last row.

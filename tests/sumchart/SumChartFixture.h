@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-namespace sumchart_test {
+namespace velmora::test {
 
 class SumChartFixture : public ::testing::Test {
 protected:
@@ -133,4 +133,4 @@ protected:
     QMdiArea area;
 };
 
-} // namespace sumchart_test
+} // namespace velmora::test

@@ -25,7 +25,7 @@ using velmora::widgets::GridFindDialog;
 
 namespace {
 
-class SumChartGrid : public sumchart_test::SumChartFixture {
+class SumChartGrid : public velmora::test::SumChartFixture {
 protected:
     // The four reading times loaded, with room for the first ten columns of the grid.
     TFSumChartView* openAndLoad()

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-using sumchart_test::HoleInstallation;
+using velmora::test::HoleInstallation;
 using velmora::test::recorder;
 
 namespace {
@@ -79,7 +79,7 @@ void expectAllHidden(const TFSumChartView* w)
         }
 }
 
-class SumChartLoad : public sumchart_test::SumChartFixture {};
+class SumChartLoad : public velmora::test::SumChartFixture {};
 
 } // namespace
 

@@ -14,12 +14,12 @@
 #include <QSplitter>
 #include <QTest>
 
-using sumchart_test::HoleInstallation;
+using velmora::test::HoleInstallation;
 using velmora::test::recorder;
 
 namespace {
 
-class SumChartWindow : public sumchart_test::SumChartFixture {};
+class SumChartWindow : public velmora::test::SumChartFixture {};
 
 const QString notConnected = QStringLiteral("시스템 데이터 베이스에 연결 되어 있지 않습니다.");
 const QString notLoggedIn = QStringLiteral("로그인 되어 있지 않습니다.");
