@@ -52,14 +52,14 @@ protected:
     void SetUp() override
     {
         recorder().clear();
-        velmora::test::connectSite(site, server->address(), server->user(), server->password());
+        velmora::test::connectSite(site, server->serverText(), server->user(), server->password());
     }
 
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     static void connect(velmora::data::Connection* c, const char* database)
     {
-        c->setConnectionString(velmora::serverConnectionString(server->password(), server->user(), server->address()));
+        c->setConnectionString(velmora::serverConnectionString(server->password(), server->user(), server->serverText()));
         c->open();
         c->setDefaultDatabase(QString::fromLatin1(database));
     }

@@ -13,7 +13,7 @@ TEST_F(ShellTest, ExitWhileConnectedClosesTheThreeConnections)
 {
     velmora::test::SampleServer server;
     TMainForm& f = makeForm();
-    f.ServerAddress = server.address();
+    f.ServerAddress = server.serverText();
     f.UserID = server.user();
     f.LoginPassword = server.password();
     f.ConnectServer();

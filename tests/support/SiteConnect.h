@@ -12,11 +12,12 @@
 
 namespace velmora::test {
 
-// The server listens on port 1544, where the client always looks.
-inline void connectSite(velmora::Site& site, const QString& address, const QString& user = QStringLiteral("User"),
+// `server`: the server text as a user types it, "address,port" for a sample
+// server (SampleServer::serverText()).
+inline void connectSite(velmora::Site& site, const QString& server, const QString& user = QStringLiteral("User"),
                         const QString& password = QStringLiteral("7391"))
 {
-    const QString text = velmora::serverConnectionString(password, user, address);
+    const QString text = velmora::serverConnectionString(password, user, server);
     const std::pair<velmora::data::Connection*, const char*> connections[] = {
         {site.SensorIDConnection, "Sensor_ID"}, {site.DBConnection, "ST_Data"}, {site.RawDBConnection, "ST_DataRaw"}};
     for (auto [c, database] : connections) {

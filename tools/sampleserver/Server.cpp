@@ -144,6 +144,11 @@ void Server::listen()
                                  + std::strerror(errno));
     if (::listen(listenFd_, SOMAXCONN) != 0)
         throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
+        throw std::runtime_error(std::string("getsockname: ") + std::strerror(errno));
+    port_ = ntohs(bound.sin_port);
 }
 
 bool Server::run(int stopFd)

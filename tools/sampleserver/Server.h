@@ -21,7 +21,7 @@ namespace velmora::tds {
 
 struct ListenOptions {
     std::string address = "127.0.0.1";
-    std::uint16_t port = 1544;
+    std::uint16_t port = 1544;      // 0: a free one, see Server::port()
     bool allowRemote = false;       // listen on a non-loopback address
     std::size_t maxConnections = 256;
     int loginTimeoutMs = 10000;     // from the connection to the end of the login
@@ -34,6 +34,8 @@ public:
 
     // Binds and listens; throws std::runtime_error with the reason.
     void listen();
+    // The port listened on (the system's choice when asked for port 0).
+    std::uint16_t port() const { return port_; }
     // Accepts connections until `stopFd` becomes readable, then closes every
     // connection; returns true once their threads have ended, false when
     // some were still running after ten seconds.
@@ -48,6 +50,7 @@ private:
     const Catalog& catalog_;
     ListenOptions options_;
     int listenFd_ = -1;
+    std::uint16_t port_ = 0;
 
     std::mutex mutex_;
     std::condition_variable allDone_;

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class RawConnection {
 public:
-    explicit RawConnection(const QString& address, int port = 1544);
+    RawConnection(const QString& address, int port);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

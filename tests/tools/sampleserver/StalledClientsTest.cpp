@@ -73,7 +73,7 @@ TEST(SampleServerLimits, BareConnectionsTimeOutAndOneTooManyIsToldSo)
     SampleServer server(SampleServer::sampleDataDir(), {"--max-connections", "3", "--login-timeout", "1"});
     std::vector<std::unique_ptr<RawConnection>> bare;
     for (int i = 0; i < 3; ++i) {
-        bare.push_back(std::make_unique<RawConnection>(server.address()));
+        bare.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
         ASSERT_TRUE(bare.back()->connected());
     }
     // The server is full: the next client hears why instead of a bare close.
@@ -100,7 +100,7 @@ TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
     const int idleThreads = threadsOf(server.processId());
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < 4; ++i) {
-        stalled.push_back(std::make_unique<RawConnection>(server.address()));
+        stalled.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
         ASSERT_TRUE(stalled.back()->logIn("ST_Data"));
         stalled.back()->sendBatch(kEndlessResult);  // and never read a byte of it
     }
@@ -128,7 +128,7 @@ TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
 TEST(SampleServerLimits, ACancelIsAcknowledgedWhateverTheStatementIsDoing)
 {
     SampleServer server(SampleServer::sampleDataDir(), QStringList{});
-    RawConnection c(server.address());
+    RawConnection c(server.address(), server.port());
     ASSERT_TRUE(c.logIn());
     c.sendBatch(kEndlessAggregate);
     QThread::msleep(200);
@@ -160,7 +160,7 @@ TEST(SampleServerLimits, AStatementStopsWhenItsClientGoes)
     const qint64 pid = server.processId();
     const int idleThreads = threadsOf(pid);
     {
-        RawConnection c(server.address());
+        RawConnection c(server.address(), server.port());
         ASSERT_TRUE(c.logIn());
         c.sendBatch(kEndlessAggregate);
         QThread::msleep(200);
