@@ -421,3 +421,30 @@ TEST_F(DataViewSearch, ALongResultGoesOnInFurtherSheetsAndIsReportedOnce)
     }
     w->close();
 }
+
+// A search whose readings the server cannot send whole (a value it cannot
+// convert in every 50th row of the day): the server's message, no rows shown
+// or held, and nothing to export.
+TEST_F(DataViewSearch, ASearchCutShortByTheServerShowsItsMessageAndNoRows)
+{
+    dataview_test::SampleSite broken;
+    broken.exec(QStringLiteral("ST_Data"),
+                QStringLiteral("UPDATE Area_B SET B0501011 = 'not a number' WHERE rowid % 50 = 0;"));
+    velmora::test::SampleServer other(broken.folder());
+    for (velmora::data::Connection* c : {site.SensorIDConnection, site.DBConnection, site.RawDBConnection})
+        c->close();
+    velmora::test::connectSite(site, other.serverText());
+
+    TFDataView* w = open();
+    search(w, QStringLiteral("1단면B"), QStringLiteral("All"), "2026-01-01", "2026-01-01");
+    ASSERT_EQ(recorder().errors().size(), 1);
+    EXPECT_TRUE(recorder().errors()[0].contains(QStringLiteral("Error converting data type nvarchar to float.")))
+        << recorder().errors()[0].toStdString();
+    EXPECT_EQ(w->DBAdvGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(w->Data_Qry->active());
+
+    recorder().clear();
+    w->RzButton1->click();
+    EXPECT_TRUE(recorder().saveRequests.empty());
+    w->close();
+}
