@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace velmora::tds {
 
@@ -226,25 +227,56 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
     }
 }
 
+void DatabaseSession::stopFor(Interruption why)
+{
+    interrupted_ = Interruption::None;
+    switch (why) {
+    case Interruption::Cancel:
+    case Interruption::ClientGone: throw StatementInterrupted{why};
+    case Interruption::TimeLimit:
+        throw SqlError(3617, 16, "The statement ran longer than this server allows (" + std::to_string(timeLimitMs_)
+                                     + " ms) and was ended.");
+    case Interruption::Shutdown:
+    case Interruption::None: break;
+    }
+    throw SqlError(6005, 16, "SHUTDOWN is in progress.");
+}
+
 void DatabaseSession::fail(sqlite3* db)
 {
     const int code = sqlite3_errcode(db);
     if (refused_)  // the statement failed because we refused a part of it
         throw *refused_;
-    if (code == SQLITE_INTERRUPT) {
-        const Interruption why = interrupted_;
-        interrupted_ = Interruption::None;
-        switch (why) {
-        case Interruption::Cancel:
-        case Interruption::ClientGone: throw StatementInterrupted{why};
-        case Interruption::TimeLimit:
-            throw SqlError(3617, 16, "The statement ran longer than this server allows ("
-                                         + std::to_string(timeLimitMs_) + " ms) and was ended.");
-        case Interruption::Shutdown: throw SqlError(6005, 16, "SHUTDOWN is in progress.");
-        case Interruption::None: break;
-        }
-    }
+    if (code == SQLITE_INTERRUPT && interrupted_ != Interruption::None)
+        stopFor(interrupted_);
     throw translateSqliteError(sqlite3_errmsg(db));
+}
+
+std::int64_t DatabaseSession::threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::int64_t DatabaseSession::sendingBlockedMs() const
+{
+    return std::max<std::int64_t>(0, (nowMs() - sendingSinceMs_) - (threadCpuMs() - sendingSinceCpuMs_));
+}
+
+void DatabaseSession::checkWhileSending()
+{
+    if (stopping)
+        stopFor(Interruption::Shutdown);
+    const std::int64_t now = nowMs();
+    if (deadline_ != 0 && now > deadline_ + sendingBlockedMs())
+        stopFor(Interruption::TimeLimit);
+    if (watch_ && now >= nextWatch_) {
+        nextWatch_ = now + kWatchIntervalMs;
+        const Interruption seen = watch_();
+        if (seen != Interruption::None)
+            stopFor(seen);
+    }
 }
 
 SqlError translateSqliteError(const std::string& message)
@@ -536,12 +568,13 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
                 readColumn(st.s, i, values[std::size_t(i)]);
+            // The time limit is for the statement's own work: the time its
+            // client takes to read the rows does not count.
             if (deadline_ != 0) {
-                // The time limit is for the statement's own work: the time
-                // its client takes to read the rows does not count.
-                const std::int64_t before = nowMs();
+                sendingSinceMs_ = nowMs();
+                sendingSinceCpuMs_ = threadCpuMs();
                 sink.row(values);
-                deadline_ += nowMs() - before;
+                deadline_ += sendingBlockedMs();
             } else {
                 sink.row(values);
             }

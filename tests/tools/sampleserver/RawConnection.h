@@ -33,6 +33,9 @@ public:
     // One response message (up to its end-of-message packet); empty when
     // none came within the time-out.
     Bytes readMessage(int timeoutMs = 5000);
+    // The same for a long message, keeping only its last `keep` bytes;
+    // `total` counts them all.
+    Bytes readMessageTail(std::size_t keep, std::size_t& total, int timeoutMs = 5000);
 
     // Pre-login skipped: a TDS 7.4 login as User / 7391; true when accepted.
     bool logIn(const std::string& database = {});

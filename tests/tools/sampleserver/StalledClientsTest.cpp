@@ -191,3 +191,101 @@ TEST(SampleServerLimits, TheStatementTimeLimitEndsALongStatement)
     EXPECT_EQ(ok.rows.size(), std::size_t(sqliteRows(server.dataDir() + "/ST_Data.sqlite", "select count(*) from Area_A")
                                               .at(0).at(0).toInt()));
 }
+
+namespace {
+
+// A text of n characters, made by the server itself.
+std::string longText(long n)
+{
+    return "select printf('%." + std::to_string(n) + "c', 'x') as t";
+}
+
+// The most memory the process has held, in MB.
+long peakMegabytes(qint64 pid)
+{
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+} // namespace
+
+// A long value goes out in time and memory in proportion to its length, its
+// own work under the statement time limit, and comes whole.
+TEST(SampleServerLongValues, ComeWholeInLinearTimeAndBoundedMemory)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--statement-time-limit", "5"});
+    const qint64 pid = server.processId();
+    OdbcClient odbc;
+    ASSERT_FALSE(odbc.connect(server.odbcConnectionString("ST_Data")));
+    const auto sixteen = odbc.run(QString::fromStdString(longText(16'000'000)));
+    ASSERT_FALSE(sixteen.error) << sixteen.error->message.toStdString();
+    const QString text = sixteen.rows.at(0).at(0).toString();
+    EXPECT_EQ(text.size(), 16'000'000);
+    EXPECT_EQ(text.count(QLatin1Char('x')), 16'000'000);
+
+    // 100 million characters, 200 MB as they travel, read and let go of.
+    const long ticks = cpuTicks(pid);
+    const long peakBefore = peakMegabytes(pid);
+    RawConnection c(server.address(), server.port());
+    ASSERT_TRUE(c.logIn());
+    c.sendBatch(longText(100'000'000));
+    std::size_t total = 0;
+    const Bytes tail = c.readMessageTail(4096, total, 20000);
+    EXPECT_GE(total, 200'000'000u);
+    EXPECT_FALSE(containsText(tail, "ran longer")) << "the time limit counted more than the statement's own work";
+    const double seconds = double(cpuTicks(pid) - ticks) / double(sysconf(_SC_CLK_TCK));
+    EXPECT_LT(seconds, 4.0) << "the server worked " << seconds << " s for one long value";
+    // SQLite's text and its copy as a value, 100 MB each; the travelling
+    // 200 MB never sit in memory.
+    EXPECT_LT(peakMegabytes(pid) - peakBefore, 330) << peakMegabytes(pid) << " MB at the peak";
+}
+
+// A cancel and the statement time limit stop a long value part-way through,
+// within a second; the connection goes on.
+TEST(SampleServerLongValues, ACancelOrTheTimeLimitStopsOneMidSend)
+{
+    // A stored text of 100 million characters: reading it is quick, sending
+    // it (200 MB) is most of the statement's work.
+    SampleData data;
+    data.exec("ST_Data", "CREATE TABLE Big (t TEXT); INSERT INTO Big VALUES (printf('%.100000000c', 'x'));");
+    const std::string big = "select t from Big";
+
+    {
+        SampleServer server(data.dir(), QStringList{});
+        RawConnection c(server.address(), server.port());
+        ASSERT_TRUE(c.logIn("ST_Data"));
+        // Cancelled while the server waits for the client to read.
+        c.sendBatch(big);
+        QThread::msleep(300);
+        c.sendAttention();
+        const auto start = Clock::now();
+        std::size_t total = 0;
+        const Bytes tail = c.readMessageTail(4096, total, 10000);
+        const double took = millisecondsSince(start);
+        EXPECT_TRUE(acknowledgesAttention(tail)) << total << " bytes";
+        EXPECT_LT(took, 1000) << "the cancel was acknowledged after " << took << " ms";
+        EXPECT_LT(total, 200'000'000u) << "the whole value was sent";
+        c.sendBatch("select 'still here'");
+        EXPECT_TRUE(containsText(c.readMessage(), "still here"));
+    }
+
+    // Past the time limit while the client reads at full speed.
+    SampleServer limited(data.dir(), {"--statement-time-limit", "0.3"});
+    RawConnection c(limited.address(), limited.port());
+    ASSERT_TRUE(c.logIn("ST_Data"));
+    const auto start = Clock::now();
+    c.sendBatch(big);
+    std::size_t total = 0;
+    const Bytes tail = c.readMessageTail(4096, total, 10000);
+    const double took = millisecondsSince(start);
+    EXPECT_TRUE(containsText(tail, "ran longer than this server allows")) << total << " bytes";
+    EXPECT_LT(total, 200'000'000u) << "the whole value was sent";
+    EXPECT_LT(took, 3000);
+    c.sendBatch("select 'still here'");
+    EXPECT_TRUE(containsText(c.readMessage(), "still here"));
+}
