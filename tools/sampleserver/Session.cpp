@@ -260,12 +260,6 @@ Session::Outcome Session::login(const std::vector<std::uint8_t>& payload)
         out_.finish();
         return Outcome::Close;
     };
-    if (!refusal_.empty()) {
-        t.error(17809, 1, 20, refusal_);
-        t.done(Done, DoneError, 0, 0);
-        out_.finish();
-        return Outcome::Close;
-    }
     if (!equalsIgnoreCase(l.userName, config_.user) || l.password != config_.password)
         return refuse(std::nullopt);
     if (!l.database.empty()) {
@@ -274,6 +268,15 @@ Session::Outcome Session::login(const std::vector<std::uint8_t>& payload)
         } catch (const SqlError&) {
             return refuse(SqlError(4060, 11, "Cannot open database \"" + l.database
                                                  + "\" requested by the login. The login failed."));
+        }
+    }
+    if (admit) {
+        const std::string full = admit();
+        if (!full.empty()) {
+            t.error(17809, 1, 20, full);
+            t.done(Done, DoneError, 0, 0);
+            out_.finish();
+            return Outcome::Close;
         }
     }
     user_ = l.userName;

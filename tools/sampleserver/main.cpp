@@ -8,8 +8,10 @@
 //
 // --port 0: a free port chosen by the system, named in the ready line.
 //
-// --max-connections: connections served at once; one more is refused with
-//   SQL Server's error 17809.
+// --max-connections: logged-in sessions served at once; one more login is
+//   refused with SQL Server's error 17809. Connections still logging in do
+//   not count: they have a budget of their own (the oldest is closed when it
+//   is spent).
 // --login-timeout: seconds a new connection has to complete its login.
 // --statement-time-limit: seconds a statement may run (0: no limit);
 //   fractions allowed.

@@ -27,6 +27,19 @@ RawConnection::RawConnection(const QString& address, int port)
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
 }
 
+bool RawConnection::stillOpen() const
+{
+    if (!connected())
+        return false;
+    pollfd pf{fd_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&pf, 1, 0) <= 0)
+        return true;
+    if (pf.revents & (POLLHUP | POLLERR | POLLRDHUP))
+        return false;
+    std::uint8_t b = 0;
+    return ::recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 RawConnection::~RawConnection()
 {
     close();

@@ -21,6 +21,9 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0 && connected_; }
+    // Connected and not closed by the server since (looked at now, without
+    // waiting or reading).
+    bool stillOpen() const;
 
     // Sends everything (or what the server takes before it hangs up).
     void send(const Bytes& b);

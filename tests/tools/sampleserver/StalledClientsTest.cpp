@@ -76,22 +76,63 @@ TEST(SampleServerLimits, BareConnectionsTimeOutAndOneTooManyIsToldSo)
         bare.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
         ASSERT_TRUE(bare.back()->connected());
     }
-    // The server is full: the next client hears why instead of a bare close.
+    // Connections that have not logged in take no session: three logins
+    // get through beside them.
+    std::vector<std::unique_ptr<RawConnection>> sessions;
+    for (int i = 0; i < 3; ++i) {
+        sessions.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
+        ASSERT_TRUE(sessions.back()->logIn("ST_Data")) << i;
+    }
+    // The server is full: the next login hears why instead of a bare close.
     OdbcClient late;
     const auto refused = late.connect(server.odbcConnectionString("ST_Data"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->native, 17809);
     EXPECT_TRUE(refused->message.contains("maximum number of '3' user connections")) << refused->message.toStdString();
 
-    // Connections that never log in are closed once the login time is up...
+    // Connections that never log in are closed once the login time is up.
     for (auto& c : bare) {
         Bytes got;
         EXPECT_TRUE(c->readUntilClosed(got, 5000)) << "a bare connection is still open";
     }
-    // ... and make room for clients that do.
+    // A session that ends makes room for the next login.
+    sessions.pop_back();
     OdbcClient client;
-    ASSERT_FALSE(client.connect(server.odbcConnectionString("ST_Data")));
+    EXPECT_TRUE(eventually([&] { return !client.connect(server.odbcConnectionString("ST_Data")); }, 3000));
     EXPECT_FALSE(client.run("select count(*) from Area_A").error);
+}
+
+// Hundreds of sockets that never log in, reopened as the server closes them,
+// lock nobody out: every login gets through while the sessions are under the
+// limit, and each one beyond it hears error 17809.
+TEST(SampleServerLimits, SocketsThatNeverLogInLockNobodyOut)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--max-connections", "8", "--login-timeout", "2"});
+    std::vector<std::unique_ptr<RawConnection>> bare(300);
+    auto reopen = [&] {
+        for (auto& c : bare)
+            if (!c || !c->stillOpen())
+                c = std::make_unique<RawConnection>(server.address(), server.port());
+    };
+    reopen();
+    std::vector<std::unique_ptr<OdbcClient>> sessions;
+    int refusedBeyond = 0;
+    for (int i = 0; i < 12; ++i) {
+        reopen();
+        auto client = std::make_unique<OdbcClient>();
+        const auto error = client->connect(server.odbcConnectionString("ST_Data"));
+        if (i < 8) {
+            EXPECT_FALSE(error) << "login " << i << ": " << error->message.toStdString();
+            sessions.push_back(std::move(client));
+        } else {
+            ASSERT_TRUE(error) << "login " << i << " beyond the limit got in";
+            EXPECT_EQ(error->native, 17809) << error->message.toStdString();
+            ++refusedBeyond;
+        }
+    }
+    EXPECT_EQ(refusedBeyond, 4);
+    for (auto& s : sessions)
+        EXPECT_FALSE(s->run("select count(*) from Area_C").error);
 }
 
 TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
