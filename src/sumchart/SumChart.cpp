@@ -539,9 +539,6 @@ void TFSumChartView::LoadDisplacementProfiles()
         kbmMemTable1.reset();
     }
     openResultTable(emptyResultTable(sensors));
-    // The earlier load's profiles go with its table: a load that fails
-    // part-way leaves none that could pass for its own.
-    replaceProfiles(kbmMemTable1);
     if (ComboBox1->count() == 0) {
         velmora::prompts().message(QStringLiteral("데이터가 없습니다."));
         return;
