@@ -43,6 +43,35 @@ SqlError notPermitted()
     return SqlError(297, 16, "The user does not have permission to perform this action.");
 }
 
+// The functions a statement may call: SQLite's ordinary scalar, aggregate,
+// date and time, mathematical and window functions. Any other (one that
+// tells an address inside this process, loads code, reads the build or the
+// file layout) is no function of this server.
+bool isServedFunction(std::string_view name)
+{
+    static const char* const served[] = {
+        "abs", "changes", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif",
+        "instr", "last_insert_rowid", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min",
+        "nullif", "octet_length", "printf", "quote", "random", "randomblob", "replace", "round", "rtrim", "sign",
+        "soundex", "substr", "substring", "total_changes", "trim", "typeof", "unhex", "unicode", "unlikely",
+        "upper", "zeroblob",
+        // aggregates
+        "avg", "count", "group_concat", "string_agg", "sum", "total",
+        // date and time
+        "date", "datetime", "julianday", "strftime", "time", "timediff", "unixepoch",
+        // mathematics
+        "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees",
+        "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt",
+        "tan", "tanh", "trunc",
+        // window functions
+        "cume_dist", "dense_rank", "first_value", "lag", "last_value", "lead", "nth_value", "ntile", "percent_rank",
+        "rank", "row_number"};
+    for (const char* f : served)
+        if (equalsIgnoreCase(name, f))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void DatabaseSession::interruptAll()
@@ -211,6 +240,12 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
     case SQLITE_DETACH:
     case SQLITE_REINDEX:
     case SQLITE_ANALYZE: return refuse(notPermitted());
+    case SQLITE_FUNCTION: {
+        const std::string_view function = b ? b : "";
+        if (isServedFunction(function))
+            return SQLITE_OK;
+        return refuse(SqlError(195, 15, "'" + std::string(function) + "' is not a recognized built-in function name."));
+    }
     case SQLITE_PRAGMA: {
         // A pragma that only describes the schema may be read; one that sets
         // anything may not.

@@ -7,7 +7,9 @@
 // Everything is served read-only: the files are opened read-only, and a
 // statement that would write anywhere (a table, the schema, a temporary
 // table, another file through ATTACH or VACUUM INTO, a setting through
-// PRAGMA) is refused with SQL Server's permission error before it runs.
+// PRAGMA) is refused with SQL Server's permission error before it runs; so
+// is a call of any function but SQLite's ordinary ones (none may reveal or
+// change the server process).
 
 #include "Tokens.h"
 #include "Value.h"
