@@ -5,7 +5,10 @@
 
 #include "platform/chart/ChartModel.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+
+#include <csignal>
 
 #include <memory>
 #include <vector>
@@ -231,6 +234,36 @@ TEST_F(SumChartLoad, ALoadThatFailsPartWayKeepsNothingOfIt)
     EXPECT_EQ(w->Chart1->model().profileSeriesCount(), 8u);
     for (const velmora::chart::ProfileSeries* s : w->XSeries)
         EXPECT_FALSE(s->title().startsWith(QString::fromLatin1(HoleSite::HourlyDay))) << s->title().toStdString();
+}
+
+// A server that stops answering during a load: once the statement's time
+// limit has passed the user reads SQL Server's time-out text, the window
+// goes on, and once the server answers again a reconnect loads as before.
+TEST_F(SumChartLoad, AServerThatStopsAnsweringTimesOutAndAReconnectLoads)
+{
+    connect();
+    TFSumChartView* w = open();
+    for (velmora::data::Connection* c : {site.SensorIDConnection, site.DBConnection, site.RawDBConnection})
+        c->setCommandTimeout(1);
+    const pid_t server = pid_t(hole.server().processId());
+    ::kill(server, SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    ::kill(server, SIGCONT);
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_EQ(recorder().errors(), QStringList{QStringLiteral("Query timeout expired")});
+    EXPECT_FALSE(w->isClosed());
+
+    // The main window's reconnect: the three connections closed and opened.
+    for (velmora::data::Connection* c : {site.SensorIDConnection, site.DBConnection, site.RawDBConnection}) {
+        c->close();
+        c->open();
+    }
+    recorder().clear();
+    load(w, HoleSite::StartDay, HoleSite::EndDay);
+    EXPECT_TRUE(recorder().shown.empty()) << recorder().errors().join(u'\n').toStdString();
+    EXPECT_EQ(w->kbmMemTable1->rowCount(), 4);
 }
 
 // A stored base date that is not in the list (later than every reading):
