@@ -612,6 +612,23 @@ TEST_F(ChartViewTest, FailingAreaTableKeepsTheQueriesOfTheAreasBeforeIt)
     EXPECT_TRUE(areaQuery(w, "A")->active());
 }
 
+// The settings file cannot be written at set-up (the chart range is stored
+// when it is missing): the same words, and the file and the system's reason
+// beneath them.
+TEST_F(ChartViewTest, AnUnwritableSettingsFileIsNamedBeneathTheSetUpMessage)
+{
+    connect();
+    const QString kept = velmora::IniFile::fileLocation();
+    velmora::IniFile::setFileLocation(QStringLiteral("/dev/null/VelmoraClient.INI"));
+    open();
+    velmora::IniFile::setFileLocation(kept);
+    ASSERT_EQ(recorder().messages().size(), 1);
+    const QString shown = recorder().messages()[0];
+    EXPECT_TRUE(shown.startsWith(u8(setUpFailed) + QStringLiteral("\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VelmoraClient.INI"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Not a directory"))) << shown.toStdString();
+}
+
 // A period view whose first area fails part-way (a value the server cannot
 // convert): the server's message, and no series of the sensors it unchecked
 // is left bound, drawn or in the legend.
