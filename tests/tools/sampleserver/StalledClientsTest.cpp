@@ -280,10 +280,16 @@ TEST(SampleServerLongValues, ComeWholeInLinearTimeAndBoundedMemory)
     EXPECT_GE(total, 200'000'000u);
     EXPECT_FALSE(containsText(tail, "ran longer")) << "the time limit counted more than the statement's own work";
     const double seconds = double(cpuTicks(pid) - ticks) / double(sysconf(_SC_CLK_TCK));
-    EXPECT_LT(seconds, 4.0) << "the server worked " << seconds << " s for one long value";
+    // About 1 s here, 4 s under the sanitizers; in quadratic time it was minutes.
+    EXPECT_LT(seconds, 12.0) << "the server worked " << seconds << " s for one long value";
+#if !defined(__SANITIZE_ADDRESS__)
     // SQLite's text and its copy as a value, 100 MB each; the travelling
-    // 200 MB never sit in memory.
+    // 200 MB never sit in memory. (Under AddressSanitizer freed memory waits
+    // in quarantine, and the peak says nothing of this.)
     EXPECT_LT(peakMegabytes(pid) - peakBefore, 330) << peakMegabytes(pid) << " MB at the peak";
+#else
+    (void)peakBefore;
+#endif
 }
 
 // A cancel and the statement time limit stop a long value part-way through,
