@@ -4,7 +4,10 @@
 #   source bench/sample-server.sh
 #   address=${3:-$(bench_address)}  # a loopback address of this run's own
 #   large_sample BUILD DATA          # generates DATA once when it holds none
-#   serve_sample BUILD DATA ADDRESS  # serves it on ADDRESS:1544 until the script ends
+#   serve_sample BUILD DATA ADDRESS  # serves it on ADDRESS until the script ends,
+#                                    # on a free port (or $VELMORA_SAMPLE_PORT):
+#                                    # $sample_port, and $server_text
+#                                    # "ADDRESS,PORT" for the client
 
 # A loopback address picked from the script's process id, so that benchmarks
 # run by others at the same time listen elsewhere.
@@ -26,11 +29,16 @@ large_sample() {
 serve_sample() {
   local build=$1 data=$2 address=$3
   sample_log=$(mktemp)
-  "$build/tools/sampleserver/velmora-sampleserver" --data "$data" --address "$address" --port 1544 >"$sample_log" 2>&1 &
+  "$build/tools/sampleserver/velmora-sampleserver" --data "$data" --address "$address" \
+    --port "${VELMORA_SAMPLE_PORT:-0}" >"$sample_log" 2>&1 &
   sample_server=$!
   trap 'kill $sample_server 2>/dev/null; wait $sample_server 2>/dev/null; rm -f "$sample_log"' EXIT
   for _ in $(seq 100); do
-    grep -q " ready on " "$sample_log" && return 0
+    if grep -q " ready on " "$sample_log"; then
+      sample_port=$(sed -n 's/.* ready on [0-9.]*:\([0-9]*\) .*/\1/p' "$sample_log")
+      server_text="$address,$sample_port"
+      return 0
+    fi
     if ! kill -0 "$sample_server" 2>/dev/null; then
       cat "$sample_log" >&2
       exit 1

@@ -15,8 +15,8 @@
 //
 // --sample serves DIR (a folder of ST_Data.sqlite and Sensor_ID.sqlite, such
 // as the five-year installation) from a sample server of its own; --server
-// uses a sample server already listening on ADDRESS, port 1544. --quick
-// leaves out plain QCustomPlot.
+// uses a sample server already listening at ADDRESS ("host,port"; port 1544
+// when none is given). --quick leaves out plain QCustomPlot.
 //
 // A frame is the time to draw every buffer of the widget (the copy to the
 // screen that follows is the same for all). Medians of repeated frames. The
@@ -356,7 +356,7 @@ struct Site {
     explicit Site(const QString& address)
     {
         const QString ado = QStringLiteral("Provider=SQLOLEDB.1;Password=7391;User ID=User;Data Source=") +
-                            velmora::data::quoteConnectionValue(address + QStringLiteral(",1544"));
+                            velmora::data::quoteConnectionValue(address + QStringLiteral(",1544\\ZELVIK_STATION"));
         for (auto [c, db] : {std::pair{&data, "ST_Data"}, std::pair{&sensors, "Sensor_ID"}}) {
             c->setConnectionString(ado);
             c->open();
@@ -573,7 +573,7 @@ int main(int argc, char** argv)
         std::unique_ptr<velmora::test::SampleServer> server;
         if (address.isEmpty()) {
             server = std::make_unique<velmora::test::SampleServer>(sample);
-            address = server->address();
+            address = server->serverText();
         }
         Site site(address);
         realFigures(site, quick);

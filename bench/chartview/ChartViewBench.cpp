@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     velmora::substituteWindowsFaces();
     QCommandLineParser p;
-    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"address", "the server as typed at log-in (host or host,port)", "address", "127.0.0.1"});
     p.addOption({"runs", "repetitions of each figure", "runs", "5"});
     p.addOption({"drawing-only", "only the figures of the checked sensors (for profiling)"});
     p.process(app);

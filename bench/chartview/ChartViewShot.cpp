@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     velmora::substituteWindowsFaces();
     QCommandLineParser p;
-    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"address", "the server as typed at log-in (host or host,port)", "address", "127.0.0.1"});
     p.addOption({"out", "picture file", "file", "chartview.png"});
     p.addOption({"scene", "tree or series", "scene", "tree"});
     p.addOption({"type", "sensor type to open the tree at", "type", QString::fromUtf8("하중계")});

@@ -17,4 +17,4 @@ serve_sample "$build" "$data" "$address"
 
 echo "| figure | chart window | reference | ratio | target |"
 echo "|---|---|---|---|---|"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/chartview/bench_chartview" --address "$address" --runs "${RUNS:-5}"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/chartview/bench_chartview" --address "$server_text" --runs "${RUNS:-5}"

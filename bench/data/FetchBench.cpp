@@ -17,7 +17,7 @@
 //     whole-table read of every area that it replaces.
 // The sample is served by a server of its own (from --data, by default the
 // large sample made once under the build folder) or is the running server at
-// --server (port 1544, login User / 7391). Medians of --runs (5) runs. The
+// --server HOST[,PORT] (port 1544 when none; login User / 7391). Medians of --runs (5) runs. The
 // server's own CPU time per small query is shown for each client where the
 // bench knows the server's process (its own, or --server-pid).
 // --only runs the connect and that one part (for profiling it).
@@ -87,13 +87,14 @@ double cpuMs()
 
 // tsql, FreeTDS's own command-line client, running `script` on ST_Data with
 // its output thrown away; the wall time of the whole run in ms.
-double runTsql(const QString& address, const QByteArray& script)
+double runTsql(const QString& server, const QByteArray& script)
 {
     QProcess tsql;
     tsql.setStandardOutputFile(QProcess::nullDevice());
+    const velmora::test::HostPort at = velmora::test::splitServerText(server);
     return timeMs([&] {
         tsql.start(QStringLiteral("tsql"),
-                   {"-H", address, "-p", "1544", "-U", "User", "-P", "7391", "-D", "ST_Data", "-o", "q"});
+                   {"-H", at.host, "-p", QString::number(at.port), "-U", "User", "-P", "7391", "-D", "ST_Data", "-o", "q"});
         tsql.waitForStarted();
         tsql.write(script);
         tsql.closeWriteChannel();
@@ -111,11 +112,12 @@ double tsqlRate(const QString& address, int count)
     return double(count - 1) / ((all - single) / 1000.0);
 }
 
-double pymssqlRate(const QString& address, int count)
+double pymssqlRate(const QString& server, int count)
 {
     QProcess py;
+    const velmora::test::HostPort at = velmora::test::splitServerText(server);
     py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral(VELMORA_SOURCE_DIR "/bench/data/pymssql_queries.py"), address, "1544", "ST_Data",
+             {QStringLiteral(VELMORA_SOURCE_DIR "/bench/data/pymssql_queries.py"), at.host, QString::number(at.port), "ST_Data",
               QString::number(count), smallQuery});
     py.waitForFinished(600000);
     const QString out = QString::fromUtf8(py.readAllStandardOutput());
@@ -179,7 +181,7 @@ int main(int argc, char** argv)
     std::unique_ptr<SampleServer> server;
     if (address.isEmpty()) {
         server = std::make_unique<SampleServer>(data.isEmpty() ? SampleServer::largeSampleDir() : data);
-        address = server->address();
+        address = server->serverText();
         serverPid = server->processId();
     }
     std::printf("server %s\n", qPrintable(address));

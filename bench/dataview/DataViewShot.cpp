@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     velmora::substituteWindowsFaces();
     QCommandLineParser p;
-    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"address", "the server as typed at log-in (host or host,port)", "address", "127.0.0.1"});
     p.addOption({"out", "picture file", "file", "datasearch.png"});
     p.addOption({"type", "sensor type", "type", "All"});
     p.addOption({"column", "grid column to enter", "column", "3"});

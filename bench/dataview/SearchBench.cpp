@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     velmora::substituteWindowsFaces();
     QCommandLineParser p;
-    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"address", "the server as typed at log-in (host or host,port)", "address", "127.0.0.1"});
     p.addOption({"days", "days of the period, ending today", "days", "365"});
     p.addOption({"area", "area name", "area", QStringLiteral("1단면A")});
     p.addOption({"out", "folder for the workbooks", "dir", QDir::tempPath()});

@@ -18,9 +18,9 @@ serve_sample "$build" "$data" "$address"
 
 for days in ${DAYS:-30 365 1825}; do
   echo "== Area_A, $days days ending today"
-  out=$(QT_QPA_PLATFORM=offscreen "$build/bench/dataview/bench_datasearch" --address "$address" --days "$days")
+  out=$(QT_QPA_PLATFORM=offscreen "$build/bench/dataview/bench_datasearch" --address "$server_text" --days "$days")
   echo "$out" | grep -v '^sql:\|^period:'
   sql=$(echo "$out" | sed -n 's/^sql: //p')
   read -r start end < <(echo "$out" | sed -n 's/^period: //p')
-  /usr/bin/python3 "$root/bench/dataview/pymssql_fetch.py" "$address" 1544 ST_Data "$sql" "$start" "$end"
+  /usr/bin/python3 "$root/bench/dataview/pymssql_fetch.py" "$address" "$sample_port" ST_Data "$sql" "$start" "$end"
 done

@@ -14,8 +14,8 @@
 //     --stalled connections sit on "select * from Area_A" without reading.
 //
 // DIR defaults to the five-year sample in <build>/sample-data-large (made on
-// first use). The server is started on a loopback address of its own, port
-// 1544.
+// first use). The server is started on a loopback address and a free port of
+// its own.
 
 #include "platform/core/Stamp.h"
 #include "platform/data/DataLayer.h"
@@ -300,13 +300,10 @@ Latencies watch(const QString& connectionString, int seconds, bool reconnect)
 // starts); the rest stays on the way.
 class StalledClient {
 public:
-    StalledClient(SQLHENV env, const QString& address)
+    StalledClient(SQLHENV env, const SampleServer& server)
     {
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc_);
-        const QByteArray cs = QStringLiteral("Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=%1;Port=1544;"
-                                             "UID=User;PWD=7391;TDS_Version=7.4;ClientCharset=UTF-8;Database=ST_Data")
-                                  .arg(address)
-                                  .toUtf8();
+        const QByteArray cs = server.odbcConnectionString(QStringLiteral("ST_Data")).toUtf8();
         SQLCHAR out[16];
         SQLSMALLINT outLen = 0;
         ok_ = SQL_SUCCEEDED(SQLDriverConnectA(dbc_, nullptr, (SQLCHAR*)cs.constData(), SQL_NTS, out, sizeof out,
@@ -370,7 +367,7 @@ int main(int argc, char** argv)
     const double sqliteMsPerQuery = double(sqliteTime.nsecsElapsed()) / 1e6 / double(mix.size());
 
     SampleServer server(o.data, {"--max-connections", QString::number(o.clients + o.stalled + 16)});
-    const QString cs = velmora::serverConnectionString(server.password(), server.user(), server.address());
+    const QString cs = velmora::serverConnectionString(server.password(), server.user(), server.serverText());
 
     // 1. Load.
     std::printf("load: %d logged-in connections for %d s on %s (%zu statements in the mix)\n", o.clients, o.seconds,
@@ -466,7 +463,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<StalledClient>> stalled;
     int stalling = 0;
     for (int i = 0; i < o.stalled; ++i) {
-        stalled.push_back(std::make_unique<StalledClient>(env, server.address()));
+        stalled.push_back(std::make_unique<StalledClient>(env, server));
         stalling += stalled.back()->ok() ? 1 : 0;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));

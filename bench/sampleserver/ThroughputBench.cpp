@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,7 +75,8 @@ int main(int argc, char** argv)
     if (server == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
         const std::string program = kBuild + "/tools/sampleserver/velmora-sampleserver";
-        execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--address", address.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--address", address.c_str(), "--port", "0",
+              nullptr);
         _exit(127);
     }
     close(pipeFds[1]);
@@ -83,10 +85,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample server did not start\n");
         return 1;
     }
+    // "... ready on ADDRESS:PORT serving ..."
+    const char* at = std::strstr(ready, " ready on ");
+    const char* colon = at ? std::strchr(at, ':') : nullptr;
+    const std::string port = colon ? std::string(colon + 1, std::strcspn(colon + 1, " \n")) : "";
+    if (port.empty()) {
+        std::fprintf(stderr, "the sample server named no port: %s\n", ready);
+        return 1;
+    }
 
     const std::string out = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
     const std::string viaServer = "freebcp \"select * from " + table + "\" queryout " + out + ".bcp -S " + address
-        + ":1544 -U User -P 7391 -D ST_Data -c > /dev/null";
+        + ":" + port + " -U User -P 7391 -D ST_Data -c > /dev/null";
     const std::string direct = "sqlite3 -separator \"$(printf '\\t')\" " + data + "/ST_Data.sqlite \"select * from "
         + table + "\" > " + out + ".sqlite";
     std::vector<double> serverTimes, sqliteTimes;

@@ -4,8 +4,10 @@ FreeTDS's tsql, python3-pymssql and bare sockets, and prints one line per
 check. Run by hand against a server of your own (it must serve a copy of the
 sample data: the checks try to write to it):
 
-    velmora-sampleserver --data COPY --address 127.0.0.22 &
-    bench/sampleserver/hostile_clients.py --address 127.0.0.22 --data COPY
+    velmora-sampleserver --data COPY --address 127.0.0.22 --port 0 &
+    bench/sampleserver/hostile_clients.py --address 127.0.0.22 --port PORT --data COPY
+
+(PORT: the one named in the server's "ready on" line.)
 """
 
 import argparse
@@ -19,6 +21,8 @@ import time
 
 import pymssql
 
+PORT = 1544  # set from --port
+
 ENDLESS_AGGREGATE = ("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
                      "SELECT count(*) FROM c WHERE x<0")
 # A result larger than any socket buffer: its client stops reading, the server's sends block.
@@ -27,13 +31,13 @@ ENDLESS_RESULT = ("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c)
 
 
 def tsql(address, script, *extra):
-    run = subprocess.run(["tsql", "-H", address, "-p", "1544", "-U", "User", "-P", "7391", "-o", "q", *extra],
+    run = subprocess.run(["tsql", "-H", address, "-p", str(PORT), "-U", "User", "-P", "7391", "-o", "q", *extra],
                          input=script.encode(), capture_output=True, timeout=120)
     return run.stdout.decode(errors="replace") + run.stderr.decode(errors="replace")
 
 
 def connect(address, **kw):
-    return pymssql.connect(server=address, port=1544, user="User", password="7391", **kw)
+    return pymssql.connect(server=address, port=PORT, user="User", password="7391", **kw)
 
 
 def folder_state(folder):
@@ -64,7 +68,7 @@ def read_only(address, data):
 
 
 def bare_connections(address):
-    bare = [socket.create_connection((address, 1544)) for _ in range(64)]
+    bare = [socket.create_connection((address, PORT)) for _ in range(64)]
     start = time.time()
     out = tsql(address, "select 1 as one\ngo\n")
     took = time.time() - start
@@ -124,7 +128,7 @@ def cancel(address):
                          capture_output=True, text=True).stdout.split()
     busy = None
     if len(pid) == 1:
-        gone = subprocess.Popen(["tsql", "-H", address, "-p", "1544", "-U", "User", "-P", "7391"],
+        gone = subprocess.Popen(["tsql", "-H", address, "-p", str(PORT), "-U", "User", "-P", "7391"],
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         gone.stdin.write((ENDLESS_AGGREGATE + "\ngo\n").encode())
         gone.stdin.flush()
@@ -163,8 +167,11 @@ def long_text(address):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", required=True)
+    parser.add_argument("--port", type=int, default=1544)
     parser.add_argument("--data", required=True, help="the folder the server serves")
     a = parser.parse_args()
+    global PORT
+    PORT = a.port
     checks = [("1 read-only", lambda: read_only(a.address, a.data)), ("2 bare connections", lambda: bare_connections(a.address)),
               ("2 stalled readers", lambda: stalled_readers(a.address)), ("3 cancel", lambda: cancel(a.address)),
               ("4 batch", lambda: long_batch(a.address)), ("5 long text", lambda: long_text(a.address))]

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     velmora::substituteWindowsFaces();
     QApplication::setApplicationName(QStringLiteral("VelmoraClient"));
     QCommandLineParser p;
-    p.addOption({"address", "server address", "address", "127.0.0.1"});
+    p.addOption({"address", "the server as typed at log-in (host or host,port)", "address", "127.0.0.1"});
     p.addOption({"cumulative", "cumulative displacement"});
     p.addOption({"axes", "axis mode: 0 X, 1 Y, 2 X,Y", "tag", "0"});
     p.addOption({"select", "rows of the grid to select, spread over the week", "count", "0"});

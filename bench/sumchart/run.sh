@@ -16,12 +16,12 @@ address=${3:-$(bench_address)}
 large_sample "$build" "$data"
 serve_sample "$build" "$data" "$address"
 
-out=$(QT_QPA_PLATFORM=offscreen "$build/bench/sumchart/bench_sumchart" --address "$address" --runs "${RUNS:-5}" 2>/dev/null)
+out=$(QT_QPA_PLATFORM=offscreen "$build/bench/sumchart/bench_sumchart" --address "$server_text" --runs "${RUNS:-5}" 2>/dev/null)
 echo "$out" | grep -v '^sql:\|^basesql:\|^base:\|^period:'
 sql=$(echo "$out" | sed -n 's/^sql: //p')
 basesql=$(echo "$out" | sed -n 's/^basesql: //p')
 base=$(echo "$out" | sed -n 's/^base: //p')
 read -r start end < <(echo "$out" | sed -n 's/^period: //p')
 for _ in 1 2 3; do
-  /usr/bin/python3 "$root/bench/sumchart/pymssql_profiles.py" "$address" 1544 "$sql" "$basesql" "$base" "$start" "$end"
+  /usr/bin/python3 "$root/bench/sumchart/pymssql_profiles.py" "$address" "$sample_port" "$sql" "$basesql" "$base" "$start" "$end"
 done

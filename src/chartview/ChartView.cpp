@@ -9,6 +9,7 @@
 #include "common/IniFile.h"
 #include "common/LimitBand.h"
 #include "platform/chart/Chart.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Prompts.h"
 #include "platform/core/Stamp.h"
 #include "platform/core/WaitCursor.h"
@@ -91,7 +92,12 @@ void TFChartView::FormCreate()
             RzComboBox2Change();
         }
     } catch (...) {
-        velmora::prompts().message(QStringLiteral("데이터 베이스연결이 잘못 되었습니다."));
+        // The window's own words, and beneath them what failed: the server's
+        // message, a settings file that cannot be written, a row that cannot
+        // be read.
+        const QString cause = velmora::failureText(std::current_exception());
+        velmora::prompts().message(QStringLiteral("데이터 베이스연결이 잘못 되었습니다.")
+                                   + (cause.isEmpty() ? QString() : QStringLiteral("\n") + cause));
     }
 
     RzDateTimeEdit1->setDateTime(now.addDays(-7));
@@ -197,8 +203,9 @@ void TFChartView::requeryAreas(const velmora::chartview::Period* period)
         if (CheckTree::isNodeEnabled(node) && CheckTree::stateIndex(node) != velmora::widgets::NoCheckBox)
             RzCheckTree1->setStateIndex(node, velmora::widgets::Unchecked);
     }
+    // Every series is let go of before any area is queried again: an area
+    // that fails leaves none bound, drawn or in the legend.
     for (int i = 0; i < 3; ++i) {
-        const QString letter = velmora::AreaLetters[std::size_t(i)];
         Query* q = areaQuery(i);
         if (!q)
             continue;
@@ -209,6 +216,12 @@ void TFChartView::requeryAreas(const velmora::chartview::Period* period)
             if (velmora::chart::TimeSeries* s = seriesAt(i, j))
                 bindSeries(i, *s, *q, false);
         }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QString letter = velmora::AreaLetters[std::size_t(i)];
+        Query* q = areaQuery(i);
+        if (!q)
+            continue;
         q->requery(period ? velmora::chartview::areaPeriodSql(letter) : velmora::chartview::areaQuerySql(letter));
         if (period) {
             q->setParam(QStringLiteral("STDate"), ParamType::DateTime, period->start);

@@ -59,17 +59,25 @@ void TFStatus::RefreshStatus()
     for (int i = 0; i < 3; ++i) {
         const QString& letter = velmora::AreaLetters[std::size_t(i)];
         fields.clear();
-        // Only the newest row travels: reading the whole history to show its
-        // last row would grow with every reading stored. An empty table still
-        // gives its columns.
-        query->requery(QStringLiteral("Select top 1 * from Area_") + letter +
-                       QString::fromUtf8(" ORDER BY 날짜 DESC;"));
-        query->open();
-        fields = query->fieldNames();
-        query->last();
-        for (const QString& name : fields) {
-            if (!name.isEmpty() && name.front() == letter.front())
-                ShowSensorValue(name, query->asFloat(name));
+        try {
+            // Only the newest row travels: reading the whole history to show
+            // its last row would grow with every reading stored. An empty
+            // table still gives its columns.
+            query->requery(QStringLiteral("Select top 1 * from Area_") + letter +
+                           QString::fromUtf8(" ORDER BY 날짜 DESC;"));
+            query->open();
+            fields = query->fieldNames();
+            query->last();
+            for (const QString& name : fields) {
+                if (!name.isEmpty() && name.front() == letter.front())
+                    ShowSensorValue(name, query->asFloat(name));
+            }
+        } catch (...) {
+            QString unread;
+            for (int k = i; k < 3; ++k)
+                unread += velmora::AreaLetters[std::size_t(k)];
+            ClearValueCells(unread);
+            throw;
         }
     }
     if (QWidget* page = RzPageControl1->currentWidget())
@@ -86,6 +94,15 @@ void TFStatus::ShowSensorValue(const QString& columnName, double value)
             c->setText(text);
             return;
         }
+    }
+}
+
+void TFStatus::ClearValueCells(const QString& letters)
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (qstrcmp(w->metaObject()->className(), "TStaticText") == 0 && !w->objectName().isEmpty()
+            && letters.contains(w->objectName().front()))
+            static_cast<QLabel*>(w)->clear();
     }
 }
 

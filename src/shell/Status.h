@@ -27,12 +27,16 @@ public:
     TFStatus(velmora::Site& site, QMdiArea* area);
     ~TFStatus() override;
 
-    // Shows the newest reading of every channel.
+    // Shows the newest reading of every channel. When an area's query fails,
+    // the cells of that area and of those after it are left empty (no zero
+    // passes for a reading) and the failure goes on to the caller.
     void RefreshStatus();
     // Formats the value for its sensor type and puts it into the cell of that name.
     void ShowSensorValue(const QString& columnName, double value);
     // Every value cell shows "0.00".
     void ResetValueCells();
+    // Every value cell of the areas whose letters `letters` holds shows nothing.
+    void ClearValueCells(const QString& letters);
     // Page captions from table Area.
     void LoadAreaCaptions();
 

@@ -84,7 +84,7 @@ protected:
 
     void connect(velmora::Site& s, const velmora::test::SampleServer& server)
     {
-        velmora::test::connectSite(s, server.address(), server.user(), server.password());
+        velmora::test::connectSite(s, server.serverText(), server.user(), server.password());
     }
     void connect() { connect(site, *sample); }
 

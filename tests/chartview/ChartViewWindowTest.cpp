@@ -615,7 +615,10 @@ TEST_F(ChartViewTest, FailingTypeListKeepsTheSavedRangeAndAMissingSpanReadsSixty
     }
     connect(site, *noCount.server);
     TFChartView* w = open();
-    EXPECT_EQ(recorder().messages(), QStringList{u8(setUpFailed)});
+    // The window's words, and beneath them the cause.
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_TRUE(recorder().messages()[0].startsWith(u8(setUpFailed) + QStringLiteral("\n")));
+    EXPECT_TRUE(recorder().messages()[0].contains(QStringLiteral("Count"))) << recorder().messages()[0].toStdString();
     // Everything before the type list stands; the saved range stays in force.
     EXPECT_EQ(w->kbmMemTable1->rowCount(), 41);
     EXPECT_EQ(w->RzSpinEdit3->text(), QStringLiteral("-7.5"));
@@ -632,7 +635,7 @@ TEST_F(ChartViewTest, FailingAreaTableKeepsTheQueriesOfTheAreasBeforeIt)
     EditedInstallation noB([](velmora::test::SampleData& d) { d.exec("ST_Data", "DROP TABLE Area_B;"); });
     connect(site, *noB.server);
     TFChartView* w = open();
-    EXPECT_EQ(recorder().messages(), QStringList{u8(setUpFailed)});
+    EXPECT_EQ(recorder().messages(), QStringList{u8(setUpFailed) + QStringLiteral("\nInvalid object name 'Area_B'.")});
     ASSERT_NE(areaQuery(w, "A"), nullptr);
     EXPECT_TRUE(areaQuery(w, "A")->active());
     EXPECT_EQ(areaQuery(w, "C"), nullptr);
@@ -644,6 +647,53 @@ TEST_F(ChartViewTest, FailingAreaTableKeepsTheQueriesOfTheAreasBeforeIt)
     w->RzButton4->click();
     EXPECT_EQ(recorder().errors().size(), 1);
     EXPECT_TRUE(areaQuery(w, "A")->active());
+}
+
+// The settings file cannot be written at set-up (the chart range is stored
+// when it is missing): the same words, and the file and the system's reason
+// beneath them.
+TEST_F(ChartViewTest, AnUnwritableSettingsFileIsNamedBeneathTheSetUpMessage)
+{
+    connect();
+    const QString kept = velmora::IniFile::fileLocation();
+    velmora::IniFile::setFileLocation(QStringLiteral("/dev/null/VelmoraClient.INI"));
+    open();
+    velmora::IniFile::setFileLocation(kept);
+    ASSERT_EQ(recorder().messages().size(), 1);
+    const QString shown = recorder().messages()[0];
+    EXPECT_TRUE(shown.startsWith(u8(setUpFailed) + QStringLiteral("\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VelmoraClient.INI"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Not a directory"))) << shown.toStdString();
+}
+
+// A period view whose first area fails part-way (a value the server cannot
+// convert): the server's message, and no series of the sensors it unchecked
+// is left bound, drawn or in the legend.
+TEST_F(ChartViewTest, AFailedPeriodViewLeavesNoSeriesInTheLegend)
+{
+    EditedInstallation installation([](velmora::test::SampleData&) {});
+    connect(site, *installation.server);
+    TFChartView* w = open();
+    ASSERT_TRUE(recorder().shown.empty()) << recorder().messages().join('|').toStdString();
+    w->RzCheckTree1->changeState(node(w, 7), velmora::widgets::Checked);
+    const velmora::chart::TimeSeries* strain = seriesOf(w, QStringLiteral("B0311011"));
+    ASSERT_TRUE(strain->active() && strain->showInLegend());
+
+    // Meanwhile a reading of area A becomes one the server cannot send.
+    installation.data.exec("ST_Data", "UPDATE Area_A SET A2011011 = 'not a number' WHERE rowid % 50 = 0;");
+
+    w->RzDateTimeEdit1->setDate(QDate::currentDate().addDays(-20));
+    w->RzDateTimeEdit2->setDate(QDate::currentDate());
+    w->RzButton3->click();
+    ASSERT_EQ(recorder().errors().size(), 1);
+    EXPECT_TRUE(recorder().errors()[0].contains(QStringLiteral("Error converting data type nvarchar to float.")))
+        << recorder().errors()[0].toStdString();
+    EXPECT_EQ(CheckTree::stateIndex(node(w, 7)), velmora::widgets::Unchecked);
+    for (const auto& area : w->SeriesByArea)
+        for (const velmora::chart::TimeSeries* s : area)
+            if (s) {
+                EXPECT_FALSE(s->bound() || s->active() || s->showInLegend()) << s->title().toStdString();
+            }
 }
 
 TEST_F(ChartViewTest, EmptyTypeListStillAppliesPresetsOnceFromNoRow)

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         recorder().clear();
-        velmora::test::connectSite(site, server->address(), server->user(), server->password());
+        velmora::test::connectSite(site, server->serverText(), server->user(), server->password());
     }
 
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -330,7 +330,7 @@ TEST_F(DataViewSearch, NotConnectedAtSetUpOrAtTheSearch)
     w->close();
 
     // A database error during set-up: the standard box, the window stays open.
-    velmora::test::connectOne(site.DBConnection, "ST_Data", server->address(), server->user(), server->password());
+    velmora::test::connectOne(site.DBConnection, "ST_Data", server->serverText(), server->user(), server->password());
     site.SensorIDConnection->setDefaultDatabase(QStringLiteral("ST_Data"));
     recorder().clear();
     TFDataView* broken = open();
@@ -412,5 +412,32 @@ TEST_F(DataViewSearch, ALongResultGoesOnInFurtherSheetsAndIsReportedOnce)
         EXPECT_EQ(sheetsOf(file), (QStringList{QStringLiteral("1단면B All|65536|수위 B"), QStringLiteral("Sheet2|4466|수위 B")}))
             << name;
     }
+    w->close();
+}
+
+// A search whose readings the server cannot send whole (a value it cannot
+// convert in every 50th row of the day): the server's message, no rows shown
+// or held, and nothing to export.
+TEST_F(DataViewSearch, ASearchCutShortByTheServerShowsItsMessageAndNoRows)
+{
+    velmora::test::SearchInstallation broken;
+    broken.exec(QStringLiteral("ST_Data"),
+                QStringLiteral("UPDATE Area_B SET B0501011 = 'not a number' WHERE rowid % 50 = 0;"));
+    velmora::test::SampleServer other(broken.folder());
+    for (velmora::data::Connection* c : {site.SensorIDConnection, site.DBConnection, site.RawDBConnection})
+        c->close();
+    velmora::test::connectSite(site, other.serverText());
+
+    TFDataView* w = open();
+    search(w, QStringLiteral("1단면B"), QStringLiteral("All"), "2026-01-01", "2026-01-01");
+    ASSERT_EQ(recorder().errors().size(), 1);
+    EXPECT_TRUE(recorder().errors()[0].contains(QStringLiteral("Error converting data type nvarchar to float.")))
+        << recorder().errors()[0].toStdString();
+    EXPECT_EQ(w->DBAdvGrid1->model()->rowCount(), 0);
+    EXPECT_FALSE(w->Data_Qry->active());
+
+    recorder().clear();
+    w->RzButton1->click();
+    EXPECT_TRUE(recorder().saveRequests.empty());
     w->close();
 }

@@ -13,7 +13,7 @@ TEST_F(ShellTest, ExitWhileConnectedClosesTheThreeConnections)
 {
     velmora::test::SampleServer server;
     TMainForm& f = makeForm();
-    f.site->ServerAddress = server.address();
+    f.site->ServerAddress = server.serverText();
     f.site->UserID = server.user();
     f.site->LoginPassword = server.password();
     f.ConnectServer();

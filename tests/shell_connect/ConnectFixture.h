@@ -37,7 +37,7 @@ protected:
     }
     static void willLogIn(const velmora::test::SampleServer& server, int period = 0)
     {
-        willLogIn(server.address(), server.user(), server.password(), period);
+        willLogIn(server.serverText(), server.user(), server.password(), period);
     }
     // The next showing is cancelled, after looking at what it showed.
     static void willCancel(QStringList* shown = nullptr)

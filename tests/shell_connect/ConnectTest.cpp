@@ -48,7 +48,7 @@ TEST_F(ConnectTest, FirstConnectWritesSettingsAndOpensABoard)
     EXPECT_EQ(f.site->SensorIDConnection->defaultDatabase(), "Sensor_ID");
     EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
     EXPECT_EQ(f.site->RawDBConnection->defaultDatabase(), "ST_DataRaw");
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->serverText());
     EXPECT_EQ(stored(kClient, "UserID0"), shared->user());
     EXPECT_EQ(stored(kClient, "Password0"), shared->password());
     ASSERT_EQ(boards().size(), 1);
@@ -58,7 +58,7 @@ TEST_F(ConnectTest, FirstConnectWritesSettingsAndOpensABoard)
 TEST_F(ConnectTest, WrongPasswordOnFirstConnect)
 {
     TMainForm& f = makeForm();
-    willLogIn(shared->address(), shared->user(), "wrong");
+    willLogIn(shared->serverText(), shared->user(), "wrong");
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(), QStringList{kFailure});
     EXPECT_EQ(panel0(), "DisConnected.");
@@ -83,7 +83,7 @@ TEST_F(ConnectTest, ServerWithoutSensorId)
     EXPECT_TRUE(f.site->ServerConnected);
     EXPECT_EQ(f.site->SensorIDConnection->defaultDatabase(), "");
     EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.address());
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), server.serverText());
     EXPECT_EQ(boards().size(), 1);  // its captions fail to load: the error box
     EXPECT_EQ(recorder().errors().size(), 1);
 }
@@ -117,7 +117,7 @@ TEST_F(ConnectTest, ServerWithRawDataOnly)
     // entered are the ones tried. Settings that fail are not stored, and no
     // board opens.
     recorder().shown.clear();
-    willLogIn(shared->address(), "Other", "pw");
+    willLogIn(shared->serverText(), "Other", "pw");
     f.Server_ConnectClick();
     EXPECT_EQ(recorder().messages(), QStringList{kFailure});
     EXPECT_FALSE(f.site->ServerConnected);
@@ -142,7 +142,7 @@ TEST_F(ConnectTest, ServerWithRawDataOnly)
     EXPECT_TRUE(f.site->DBReady);
     EXPECT_EQ(panel0(), "Connected.");
     EXPECT_EQ(f.site->DBConnection->defaultDatabase(), "ST_Data");
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->address());
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), shared->serverText());
     EXPECT_EQ(boards().size(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
     EXPECT_TRUE(recorder().messages().isEmpty()) << recorder().messages().join('|').toStdString();
     EXPECT_TRUE(f.site->ServerConnected);
     EXPECT_TRUE(f.site->DBReady);
-    EXPECT_TRUE(f.site->DBConnection->connectionString().contains(other.address()));
+    EXPECT_TRUE(f.site->DBConnection->connectionString().contains(other.serverText()));
     EXPECT_TRUE(f.Interval_Timer->isActive());
     EXPECT_EQ(f.Interval_Timer->interval(), 5 * 60000);
     EXPECT_EQ(boards().size(), 2);
@@ -170,7 +170,7 @@ TEST_F(ConnectTest, ReconnectKeepsThePeriodAndCancelRewritesSettings)
     key(kEthernet)->writeString("TCP_IP0", "scribbled");
     willCancel();
     f.Server_ConnectClick();
-    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), other.address());
+    EXPECT_EQ(stored(kEthernet, "TCP_IP0"), other.serverText());
     EXPECT_EQ(boards().size(), 3);
     EXPECT_EQ(f.Interval_Timer->interval(), 5 * 60000);
 

@@ -102,6 +102,8 @@ TEST_F(StatusServer, EmptyTableNullValueFormatsAndForeignColumns)
     EXPECT_EQ(cellText(*board, "A2011012"), "0");
 }
 
+// The areas read before the failure keep their readings; the cells of the
+// failed area and those after it stay empty rather than show a zero.
 TEST_F(StatusServer, FailedAreaQueryKeepsEarlierAreas)
 {
     SampleData data;
@@ -112,8 +114,8 @@ TEST_F(StatusServer, FailedAreaQueryKeepsEarlierAreas)
     ASSERT_EQ(recorder().errors().size(), 1);
     EXPECT_TRUE(recorder().errors()[0].contains("Area_B")) << recorder().errors()[0].toStdString();
     EXPECT_NE(cellText(*board, "A2011011"), "0.00");
-    EXPECT_EQ(cellText(*board, "B0311011"), "0.00");
-    EXPECT_EQ(cellText(*board, "C1411011"), "0.00");
+    EXPECT_EQ(cellText(*board, "B0311011"), "");
+    EXPECT_EQ(cellText(*board, "C1411011"), "");
     EXPECT_FALSE(board->isClosed());
 }
 

@@ -50,7 +50,7 @@ protected:
     // Serves the installation (as changed so far) and connects the site.
     void connect()
     {
-        velmora::test::connectSite(site, hole.serve().address());
+        velmora::test::connectSite(site, hole.serve().serverText());
     }
 
     TFSumChartView* open()

@@ -5,7 +5,10 @@
 
 #include "platform/chart/ChartModel.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+
+#include <csignal>
 
 #include <memory>
 #include <vector>
@@ -206,6 +209,63 @@ TEST_F(SumChartLoad, PeriodWithoutReadingsEmptiesTableAndChart)
         EXPECT_TRUE(w->XSeries.empty());
     }
     EXPECT_TRUE(recorder().shown.empty());
+}
+
+// A load whose readings the server cannot send whole (a value it cannot
+// convert, partway through the period): the server's message is shown, and
+// nothing of the period's rows reaches the table or the chart; the earlier
+// load's profiles stay as any failed load leaves them.
+TEST_F(SumChartLoad, ALoadThatFailsPartWayKeepsNothingOfIt)
+{
+    hole.exec("ST_Data", QStringLiteral("UPDATE Area_A SET %1 = 'not a number' WHERE 날짜 = '%2 12:00:00';")
+                             .arg(HoleInstallation::sensorCode(6), QString::fromLatin1(HoleInstallation::HourlyDay)));
+    connect();
+    TFSumChartView* w = open();
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
+    ASSERT_EQ(w->kbmMemTable1->rowCount(), 4);
+    const std::vector<velmora::chart::ProfileSeries*> earlier = w->XSeries;
+
+    load(w, HoleInstallation::HourlyDay, HoleInstallation::HourlyDay);
+    ASSERT_EQ(recorder().errors().size(), 1);
+    EXPECT_TRUE(recorder().errors()[0].contains("Error converting data type nvarchar to float."))
+        << recorder().errors()[0].toStdString();
+    EXPECT_EQ(gridColumn(w, 0), QStringList());
+    EXPECT_EQ(w->XSeries, earlier);
+    EXPECT_EQ(w->Chart1->model().profileSeriesCount(), 8u);
+    for (const velmora::chart::ProfileSeries* s : w->XSeries)
+        EXPECT_FALSE(s->title().startsWith(QString::fromLatin1(HoleInstallation::HourlyDay))) << s->title().toStdString();
+}
+
+// A server that stops answering during a load: once the statement's time
+// limit has passed the user reads SQL Server's time-out text, the window
+// goes on, and once the server answers again a reconnect loads as before.
+TEST_F(SumChartLoad, AServerThatStopsAnsweringTimesOutAndAReconnectLoads)
+{
+    connect();
+    TFSumChartView* w = open();
+    for (velmora::data::Connection* c : {site.SensorIDConnection, site.DBConnection, site.RawDBConnection})
+        c->setCommandTimeout(1);
+    const pid_t server = pid_t(hole.server().processId());
+    ::kill(server, SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
+    ::kill(server, SIGCONT);
+    EXPECT_LT(waited.elapsed(), 10000);
+    // A server that answers not even the cancel leaves the link dead: the
+    // site is disconnected and the message says so, the time-out text beneath.
+    ASSERT_EQ(recorder().errors().size(), 1);
+    EXPECT_TRUE(recorder().errors()[0].endsWith(QStringLiteral("\nQuery timeout expired")))
+        << recorder().errors()[0].toStdString();
+    EXPECT_FALSE(site.ServerConnected);
+    EXPECT_FALSE(w->isClosed());
+
+    // The main window's reconnect, to the same server.
+    velmora::test::connectSite(site, hole.server().serverText());
+    recorder().clear();
+    load(w, HoleInstallation::StartDay, HoleInstallation::EndDay);
+    EXPECT_TRUE(recorder().shown.empty()) << recorder().errors().join(u'\n').toStdString();
+    EXPECT_EQ(w->kbmMemTable1->rowCount(), 4);
 }
 
 // A stored base date that is not in the list: nothing is selected and the

@@ -43,6 +43,24 @@ QString nextAddress()
     return QString("127.%1.%2.%3").arg(x).arg(y).arg(z);
 }
 
+// The port asked of the server: VELMORA_SAMPLE_PORT, else 0 (a free one).
+QString requestedPort()
+{
+    const QByteArray env = qgetenv("VELMORA_SAMPLE_PORT");
+    return env.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(env);
+}
+
+// The port of the server's "ready on ADDRESS:PORT" line, 0 when none.
+int readyPort(const QByteArray& out)
+{
+    const int at = out.indexOf("ready on ");
+    if (at < 0)
+        return 0;
+    const int colon = out.indexOf(':', at);
+    const int blank = out.indexOf(' ', colon);
+    return colon < 0 ? 0 : out.mid(colon + 1, blank < 0 ? -1 : blank - colon - 1).trimmed().toInt();
+}
+
 QString binaryDir()
 {
     const QByteArray env = qgetenv("VELMORA_BINARY_DIR");
@@ -141,7 +159,7 @@ void SampleServer::start()
         // A test that dies (a failed check under the sanitizers, a kill)
         // takes its server with it rather than leaving it listening.
         process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        process_->start(serverProgram(), QStringList{"--data", dataDir_, "--address", address_, "--port", "1544",
+        process_->start(serverProgram(), QStringList{"--data", dataDir_, "--address", address_, "--port", requestedPort(),
                                                      "--user", user_, "--password", password_}
                                              + arguments_);
         if (!process_->waitForStarted(10000))
@@ -152,8 +170,12 @@ void SampleServer::start()
         while (timer.elapsed() < 15000) {
             if (process_->canReadLine() || process_->waitForReadyRead(200)) {
                 out += process_->readLine();
-                if (out.contains("ready on"))
-                    return;
+                if (out.contains("ready on") && out.endsWith('\n')) {
+                    port_ = readyPort(out);
+                    if (port_ > 0)
+                        return;
+                    break;
+                }
             }
             if (process_->state() == QProcess::NotRunning)
                 break;
@@ -237,6 +259,17 @@ QString SampleData::dir() const
 QString SampleData::path(const QString& database) const
 {
     return dir() + "/" + database + ".sqlite";
+}
+
+HostPort splitServerText(const QString& serverText)
+{
+    HostPort out;
+    out.host = serverText.section(QLatin1Char(','), 0, 0).trimmed();
+    bool ok = false;
+    const int port = serverText.section(QLatin1Char(','), 1, 1).trimmed().toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        out.port = port;
+    return out;
 }
 
 void execSqlite(const QString& file, const QString& sql)

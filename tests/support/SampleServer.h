@@ -1,14 +1,16 @@
 #pragma once
 // The sample SQL Server for end-to-end tests: generated sample databases (or
 // a folder of the test's own), served by tools/sampleserver on an address of
-// this process's own (127.x.y.z, port 1544), so tests running side by side
-// never collide.
+// this process's own (127.x.y.z) and a free port (the system's choice, or
+// VELMORA_SAMPLE_PORT when set), so tests and benchmarks running side by side
+// never collide. The client reaches it through the server text
+// serverText(), "127.x.y.z,port", typed where a user types the server.
 //
 // Reaching it through unixODBC and FreeTDS needs no system configuration: the
 // connection string names the driver by path, e.g.
 //
 //   Driver=/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so;Server=127.3.20.5;
-//   Port=1544;UID=User;PWD=7391;TDS_Version=7.4;ClientCharset=UTF-8
+//   Port=40123;UID=User;PWD=7391;TDS_Version=7.4;ClientCharset=UTF-8
 //
 // (one line; add ";Database=ST_Data" to log in to a database). TDS_Version
 // 7.3 works as well; ClientCharset=UTF-8 makes narrow texts UTF-8, and the
@@ -47,7 +49,9 @@ public:
     SampleServer& operator=(const SampleServer&) = delete;
 
     QString address() const { return address_; }
-    int port() const { return 1544; }
+    int port() const { return port_; }
+    // "address,port": the client's server text that reaches this server.
+    QString serverText() const { return address_ + QLatin1Char(',') + QString::number(port_); }
     QString user() const { return user_; }
     QString password() const { return password_; }
     QString dataDir() const { return dataDir_; }
@@ -82,8 +86,17 @@ private:
     QString password_;
     QStringList arguments_;
     QString address_;
+    int port_ = 0;
     std::unique_ptr<QProcess> process_;
 };
+
+// The host and port of a server text "host,port" (port 1544 when none is
+// given), for tools that take them apart (tsql, pymssql, raw sockets).
+struct HostPort {
+    QString host;
+    int port = 1544;
+};
+HostPort splitServerText(const QString& serverText);
 
 // Runs SQL on an SQLite file (created when missing); throws
 // std::runtime_error with SQLite's message and the statement on failure.

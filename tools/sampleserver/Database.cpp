@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace velmora::tds {
 
@@ -40,6 +41,35 @@ std::atomic<bool> stopping{false};
 SqlError notPermitted()
 {
     return SqlError(297, 16, "The user does not have permission to perform this action.");
+}
+
+// The functions a statement may call: SQLite's ordinary scalar, aggregate,
+// date and time, mathematical and window functions. Any other (one that
+// tells an address inside this process, loads code, reads the build or the
+// file layout) is no function of this server.
+bool isServedFunction(std::string_view name)
+{
+    static const char* const served[] = {
+        "abs", "changes", "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif",
+        "instr", "last_insert_rowid", "length", "like", "likelihood", "likely", "lower", "ltrim", "max", "min",
+        "nullif", "octet_length", "printf", "quote", "random", "randomblob", "replace", "round", "rtrim", "sign",
+        "soundex", "substr", "substring", "total_changes", "trim", "typeof", "unhex", "unicode", "unlikely",
+        "upper", "zeroblob",
+        // aggregates
+        "avg", "count", "group_concat", "string_agg", "sum", "total",
+        // date and time
+        "date", "datetime", "julianday", "strftime", "time", "timediff", "unixepoch",
+        // mathematics
+        "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil", "ceiling", "cos", "cosh", "degrees",
+        "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow", "power", "radians", "sin", "sinh", "sqrt",
+        "tan", "tanh", "trunc",
+        // window functions
+        "cume_dist", "dense_rank", "first_value", "lag", "last_value", "lead", "nth_value", "ntile", "percent_rank",
+        "rank", "row_number"};
+    for (const char* f : served)
+        if (equalsIgnoreCase(name, f))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -210,6 +240,12 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
     case SQLITE_DETACH:
     case SQLITE_REINDEX:
     case SQLITE_ANALYZE: return refuse(notPermitted());
+    case SQLITE_FUNCTION: {
+        const std::string_view function = b ? b : "";
+        if (isServedFunction(function))
+            return SQLITE_OK;
+        return refuse(SqlError(195, 15, "'" + std::string(function) + "' is not a recognized built-in function name."));
+    }
     case SQLITE_PRAGMA: {
         // A pragma that only describes the schema may be read; one that sets
         // anything may not.
@@ -226,25 +262,56 @@ int DatabaseSession::authorize(int action, const char* a, const char* b)
     }
 }
 
+void DatabaseSession::stopFor(Interruption why)
+{
+    interrupted_ = Interruption::None;
+    switch (why) {
+    case Interruption::Cancel:
+    case Interruption::ClientGone: throw StatementInterrupted{why};
+    case Interruption::TimeLimit:
+        throw SqlError(3617, 16, "The statement ran longer than this server allows (" + std::to_string(timeLimitMs_)
+                                     + " ms) and was ended.");
+    case Interruption::Shutdown:
+    case Interruption::None: break;
+    }
+    throw SqlError(6005, 16, "SHUTDOWN is in progress.");
+}
+
 void DatabaseSession::fail(sqlite3* db)
 {
     const int code = sqlite3_errcode(db);
     if (refused_)  // the statement failed because we refused a part of it
         throw *refused_;
-    if (code == SQLITE_INTERRUPT) {
-        const Interruption why = interrupted_;
-        interrupted_ = Interruption::None;
-        switch (why) {
-        case Interruption::Cancel:
-        case Interruption::ClientGone: throw StatementInterrupted{why};
-        case Interruption::TimeLimit:
-            throw SqlError(3617, 16, "The statement ran longer than this server allows ("
-                                         + std::to_string(timeLimitMs_) + " ms) and was ended.");
-        case Interruption::Shutdown: throw SqlError(6005, 16, "SHUTDOWN is in progress.");
-        case Interruption::None: break;
-        }
-    }
+    if (code == SQLITE_INTERRUPT && interrupted_ != Interruption::None)
+        stopFor(interrupted_);
     throw translateSqliteError(sqlite3_errmsg(db));
+}
+
+std::int64_t DatabaseSession::threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+std::int64_t DatabaseSession::sendingBlockedMs() const
+{
+    return std::max<std::int64_t>(0, (nowMs() - sendingSinceMs_) - (threadCpuMs() - sendingSinceCpuMs_));
+}
+
+void DatabaseSession::checkWhileSending()
+{
+    if (stopping)
+        stopFor(Interruption::Shutdown);
+    const std::int64_t now = nowMs();
+    if (deadline_ != 0 && now > deadline_ + sendingBlockedMs())
+        stopFor(Interruption::TimeLimit);
+    if (watch_ && now >= nextWatch_) {
+        nextWatch_ = now + kWatchIntervalMs;
+        const Interruption seen = watch_();
+        if (seen != Interruption::None)
+            stopFor(seen);
+    }
 }
 
 SqlError translateSqliteError(const std::string& message)
@@ -612,12 +679,13 @@ void DatabaseSession::run(const std::string& sql, const std::vector<BoundParam>&
         while (rc == SQLITE_ROW) {
             for (int i = 0; i < ncols; ++i)
                 readColumn(st.s, i, values[std::size_t(i)]);
+            // The time limit is for the statement's own work: the time its
+            // client takes to read the rows does not count.
             if (deadline_ != 0) {
-                // The time limit is for the statement's own work: the time
-                // its client takes to read the rows does not count.
-                const std::int64_t before = nowMs();
+                sendingSinceMs_ = nowMs();
+                sendingSinceCpuMs_ = threadCpuMs();
                 sink.row(values);
-                deadline_ += nowMs() - before;
+                deadline_ += sendingBlockedMs();
             } else {
                 sink.row(values);
             }

@@ -7,7 +7,9 @@
 // Everything is served read-only: the files are opened read-only, and a
 // statement that would write anywhere (a table, the schema, a temporary
 // table, another file through ATTACH or VACUUM INTO, a setting through
-// PRAGMA) is refused with SQL Server's permission error before it runs.
+// PRAGMA) is refused with SQL Server's permission error before it runs; so
+// is a call of any function but SQLite's ordinary ones (none may reveal or
+// change the server process).
 
 #include "Tokens.h"
 #include "Value.h"
@@ -110,10 +112,22 @@ public:
     void setWatch(std::function<Interruption()> watch) { watch_ = std::move(watch); }
     static constexpr int kWatchIntervalMs = 50;
 
+    // Asked while a row is being sent (between the chunks of a long value):
+    // ends the statement, as it would end while it runs, when it is cancelled,
+    // its client has gone, the server is stopping, or its own work is past the
+    // time limit (the time spent waiting for a client that does not read is
+    // not counted).
+    void checkWhileSending();
+
 private:
     sqlite3* handle();
     static std::int64_t nowMs();
     bool shouldStop();
+    static std::int64_t threadCpuMs();
+    // How long the row being sent has waited on its client so far.
+    std::int64_t sendingBlockedMs() const;
+    // Ends the statement for `why` (StatementInterrupted or SqlError).
+    [[noreturn]] void stopFor(Interruption why);
     // A write or another refused action met while preparing a statement.
     int authorize(int action, const char* a, const char* b);
     [[noreturn]] void fail(sqlite3* db);
@@ -139,6 +153,8 @@ private:
     std::function<Interruption()> watch_;
     std::int64_t nextWatch_ = 0;
     Interruption interrupted_ = Interruption::None;
+    std::int64_t sendingSinceMs_ = 0;     // when the row being sent started
+    std::int64_t sendingSinceCpuMs_ = 0;  // and the thread's processor time then
     std::optional<SqlError> refused_;
     std::vector<Kept> kept_;  // the most recently used last
 };

@@ -76,9 +76,17 @@ void MessageWriter::u64(std::uint64_t v)
 
 void MessageWriter::bytes(const void* data, std::size_t n)
 {
+    // A packet's worth at a time: the buffer never holds more than one
+    // packet and a byte, and each packet sent moves only that byte down, so a
+    // long value costs time in proportion to its length.
     const auto* p = static_cast<const std::uint8_t*>(data);
-    buffer_.insert(buffer_.end(), p, p + n);
-    maybeFlush();
+    while (n > 0) {
+        const std::size_t take = std::min(n, packetSize_ + 1 - std::min(buffer_.size(), packetSize_));
+        buffer_.insert(buffer_.end(), p, p + take);
+        p += take;
+        n -= take;
+        maybeFlush();
+    }
 }
 
 void MessageWriter::bVarchar(std::string_view utf8)

@@ -59,7 +59,8 @@ private:
 
 // Writes one response message as packets of at most `packetSize` bytes,
 // handing each full packet to the sink as soon as it is complete, so a long
-// result never sits in memory.
+// result never sits in memory; it holds at most one packet, and writing n
+// bytes costs time in proportion to n however they come.
 class MessageWriter {
 public:
     using Sink = std::function<void(const std::uint8_t*, std::size_t)>;

@@ -21,10 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// At most this many connections beyond the limit are answered at once; more
-// are closed without a word.
-constexpr std::size_t kMaxRefusing = 32;
-
 struct ConnectionClosed {};
 
 // Waits until the socket has data; false when the deadline (if any) passes first.
@@ -144,6 +140,11 @@ void Server::listen()
                                  + std::strerror(errno));
     if (::listen(listenFd_, SOMAXCONN) != 0)
         throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
+        throw std::runtime_error(std::string("getsockname: ") + std::strerror(errno));
+    port_ = ntohs(bound.sin_port);
 }
 
 bool Server::run(int stopFd)
@@ -163,26 +164,26 @@ bool Server::run(int stopFd)
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        bool refuse = false;
+        std::uint64_t id = 0;
         {
             std::lock_guard lock(mutex_);
-            if (active_ < options_.maxConnections) {
-                ++active_;
-            } else if (refusing_ < kMaxRefusing) {
-                ++refusing_;
-                refuse = true;
-            } else {
-                ::close(fd);
-                continue;
+            // The budget of connections logging in is spent: the one that
+            // has waited longest goes (its thread sees its socket shut).
+            if (loggingIn_.size() >= std::max<std::size_t>(options_.maxLoggingIn, 1)) {
+                ::shutdown(loggingIn_.begin()->second, SHUT_RDWR);
+                loggingIn_.erase(loggingIn_.begin());
             }
+            id = nextId_++;
+            loggingIn_.emplace(id, fd);
             clients_.insert(fd);
+            ++threads_;
         }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const int spid = nextSpid++;
         if (nextSpid > 30000)
             nextSpid = 51;
-        std::thread([this, fd, spid, refuse] { serve(fd, spid, refuse); }).detach();
+        std::thread([this, fd, spid, id] { serve(fd, spid, id); }).detach();
     }
     ::close(listenFd_);
     listenFd_ = -1;
@@ -191,16 +192,31 @@ bool Server::run(int stopFd)
     std::unique_lock lock(mutex_);
     for (int fd : clients_)
         ::shutdown(fd, SHUT_RDWR);
-    return allDone_.wait_for(lock, std::chrono::seconds(10), [this] { return active_ == 0 && refusing_ == 0; });
+    return allDone_.wait_for(lock, std::chrono::seconds(10), [this] { return threads_ == 0; });
 }
 
-void Server::serve(int fd, int spid, bool refuse)
+std::string Server::admit(std::uint64_t id)
 {
+    std::lock_guard lock(mutex_);
+    if (sessions_ >= options_.maxConnections)
+        return connectionLimitMessage(options_.maxConnections);
+    if (loggingIn_.erase(id) == 0)
+        return connectionLimitMessage(options_.maxConnections);  // closed to make room meanwhile
+    ++sessions_;
+    return {};
+}
+
+void Server::serve(int fd, int spid, std::uint64_t id)
+{
+    bool admitted = false;
     try {
         Session session(config_, catalog_, [fd](const std::uint8_t* p, std::size_t n) { writeAll(fd, p, n); }, spid);
         session.watchClient = [fd] { return watchSocket(fd); };
-        if (refuse)
-            session.refuseLogin(connectionLimitMessage(options_.maxConnections));
+        session.admit = [this, id, &admitted] {
+            std::string refusal = admit(id);
+            admitted = refusal.empty();
+            return refusal;
+        };
         // The pre-login and the login must be done within the time limit;
         // after that a client may stay idle as long as it likes.
         const Clock::time_point loginDeadline = Clock::now() + std::chrono::milliseconds(options_.loginTimeoutMs);
@@ -233,9 +249,13 @@ void Server::serve(int fd, int spid, bool refuse)
         std::fprintf(stderr, "velmora-sampleserver: connection %d: %s\n", spid, e.what());
     }
     std::lock_guard lock(mutex_);
+    if (admitted)
+        --sessions_;
+    else
+        loggingIn_.erase(id);
     clients_.erase(fd);
     ::close(fd);
-    --(refuse ? refusing_ : active_);
+    --threads_;
     allDone_.notify_all();
 }
 

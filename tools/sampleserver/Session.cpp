@@ -78,8 +78,9 @@ namespace {
 // Streams one statement's rows as tokens.
 class TokenSink : public ResultSink {
 public:
-    TokenSink(std::function<TokenWriter&()> tokens, std::function<void(std::uint64_t, bool)> onDone)
-        : tokens_(std::move(tokens)), onDone_(std::move(onDone))
+    TokenSink(std::function<TokenWriter&()> tokens, std::function<void(std::uint64_t, bool)> onDone,
+              std::function<void()> between)
+        : tokens_(std::move(tokens)), onDone_(std::move(onDone)), between_(std::move(between))
     {
     }
     void columns(const std::vector<Column>& c) override
@@ -90,7 +91,7 @@ public:
     void row(const std::vector<Value>& values) override
     {
         try {
-            tokens_().row(*columns_, values);
+            tokens_().row(*columns_, values, between_);
         } catch (const ConversionError& e) {
             throw SqlError(e.number, 16, e.what());
         }
@@ -101,6 +102,7 @@ private:
     std::function<TokenWriter&()> tokens_;
     const std::vector<Column>* columns_ = nullptr;
     std::function<void(std::uint64_t, bool)> onDone_;
+    std::function<void()> between_;  // between the chunks of a long value
 };
 
 std::uint32_t negotiatedVersion(std::uint32_t client)
@@ -258,12 +260,6 @@ Session::Outcome Session::login(const std::vector<std::uint8_t>& payload)
         out_.finish();
         return Outcome::Close;
     };
-    if (!refusal_.empty()) {
-        t.error(17809, 1, 20, refusal_);
-        t.done(Done, DoneError, 0, 0);
-        out_.finish();
-        return Outcome::Close;
-    }
     if (!equalsIgnoreCase(l.userName, config_.user) || l.password != config_.password)
         return refuse(std::nullopt);
     if (!l.database.empty()) {
@@ -272,6 +268,15 @@ Session::Outcome Session::login(const std::vector<std::uint8_t>& payload)
         } catch (const SqlError&) {
             return refuse(SqlError(4060, 11, "Cannot open database \"" + l.database
                                                  + "\" requested by the login. The login failed."));
+        }
+    }
+    if (admit) {
+        const std::string full = admit();
+        if (!full.empty()) {
+            t.error(17809, 1, 20, full);
+            t.done(Done, DoneError, 0, 0);
+            out_.finish();
+            return Outcome::Close;
         }
     }
     user_ = l.userName;
@@ -385,7 +390,8 @@ bool Session::runStatement(Response& r, const Statement& st, const std::vector<B
                 [&](std::uint64_t rows, bool hadColumns) {
                     vars_.rowCount = std::int64_t(rows);
                     r.done(doneToken, DoneCount, hadColumns ? kCmdSelect : 0, rows);
-                });
+                },
+                [this] { db_.checkWhileSending(); });
             db_.run(sql, params, sink, formatOnly_, keep);
             return true;
         }

@@ -38,8 +38,9 @@ public:
     // read, ClientGone when it has closed the connection.
     std::function<Interruption()> watchClient;
 
-    // Answers the login with this error and closes (the server is full).
-    void refuseLogin(std::string message) { refusal_ = std::move(message); }
+    // Asked once a login is about to be accepted: empty to let it in, else
+    // the text of SQL Server's error 17809, with which it is refused.
+    std::function<std::string()> admit;
 
     // Answers a message that could not even be framed, before the
     // connection closes.
@@ -85,7 +86,6 @@ private:
     SessionVariables vars_;
     bool attentionAnswered_ = false;
     bool formatOnly_ = false;  // SET FMTONLY ON: results without rows
-    std::string refusal_;
 
     struct Prepared {
         std::string text;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 namespace velmora::tds {
@@ -229,6 +230,12 @@ void endPartiallyLengthPrefixed(std::vector<std::uint8_t>& b, std::size_t at)
 }
 
 constexpr std::uint64_t kNullPartiallyLengthPrefixed = ~std::uint64_t(0);
+// A (max) value sent in chunks as it is converted: its whole length is not
+// told first.
+constexpr std::uint64_t kUnknownPartiallyLengthPrefixed = ~std::uint64_t(0) - 1;
+// Values longer than this go out in chunks of about this size.
+constexpr std::size_t kStreamedValueBytes = 64 * 1024;
+constexpr std::size_t kStreamedChunkBytes = 64 * 1024;
 
 ConversionError tooLong(const Column& column, std::size_t length, std::size_t limit, const char* unit)
 {
@@ -283,15 +290,25 @@ std::string_view textOf(const Value& v, std::string& scratch)
 
 } // namespace
 
-void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Value>& values)
+void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Value>& values,
+                      const std::function<void()>& between)
 {
-    // The row is built in a buffer kept from row to row, then sent whole.
+    // The row is built in a buffer kept from row to row, then sent; a long
+    // (max) value is left out of it and streamed in its place.
     std::vector<std::uint8_t>& b = row_;
     b.clear();
     b.push_back(0xD1);
     std::string scratch;
+    struct Streamed {
+        std::size_t at;  // where in the row it goes
+        std::string_view data;
+        bool text;
+    };
+    std::vector<Streamed> streamed;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Value& v = i < values.size() ? values[i] : Value{};
+        // Both sides lvalues: the value itself, never a copy of it.
+        static const Value missing;
+        const Value& v = i < values.size() ? values[i] : missing;
         const bool isNull = v.kind == Value::Kind::Null;
         switch (columns[i].type) {
         case ColumnType::Int:
@@ -365,6 +382,10 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
                 break;
             }
             const std::string_view text = textOf(v, scratch);
+            if (max && text.size() > kStreamedValueBytes) {
+                streamed.push_back({b.size(), text, true});
+                break;
+            }
             if (max) {
                 const std::size_t at = beginPartiallyLengthPrefixed(b);
                 appendUtf16le(b, text);
@@ -392,6 +413,10 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
             }
             const std::string_view bytes = textOf(v, scratch);
             const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            if (max && bytes.size() > kStreamedValueBytes) {
+                streamed.push_back({b.size(), bytes, false});
+                break;
+            }
             if (max) {
                 const std::size_t at = beginPartiallyLengthPrefixed(b);
                 b.insert(b.end(), data, data + bytes.size());
@@ -407,7 +432,49 @@ void TokenWriter::row(const std::vector<Column>& columns, const std::vector<Valu
         }
         }
     }
-    out_.bytes(b);
+    if (streamed.empty()) {
+        out_.bytes(b);
+        return;
+    }
+    // Every value converted: the row goes out, each long value in chunks of
+    // unknown total length, ended by an empty chunk.
+    std::exception_ptr stopped;
+    std::size_t sent = 0;
+    for (const Streamed& value : streamed) {
+        out_.bytes(b.data() + sent, value.at - sent);
+        sent = value.at;
+        out_.u64(kUnknownPartiallyLengthPrefixed);
+        std::string_view rest = stopped ? std::string_view() : value.data;
+        while (!rest.empty()) {
+            chunk_.clear();
+            std::size_t taken = 0;
+            if (value.text) {
+                const std::string_view piece = utf16Prefix(rest, kStreamedChunkBytes / 2);
+                appendUtf16le(chunk_, piece);
+                taken = piece.size();
+            } else {
+                taken = std::min(rest.size(), kStreamedChunkBytes);
+                chunk_.assign(rest.data(), rest.data() + taken);
+            }
+            rest.remove_prefix(taken);
+            out_.u32(std::uint32_t(chunk_.size()));
+            out_.bytes(chunk_);
+            if (between) {
+                try {
+                    between();
+                } catch (...) {
+                    stopped = std::current_exception();
+                    break;
+                }
+            }
+        }
+        out_.u32(0);
+    }
+    out_.bytes(b.data() + sent, b.size() - sent);
+    if (chunk_.capacity() > 4 * kStreamedChunkBytes)
+        std::vector<std::uint8_t>().swap(chunk_);
+    if (stopped)
+        std::rethrow_exception(stopped);
 }
 
 } // namespace velmora::tds

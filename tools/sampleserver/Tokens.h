@@ -7,6 +7,7 @@
 #include "Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,14 @@ public:
 
     void columnMetadata(const std::vector<Column>& columns);
     // One row; values are converted to their column's type. A value that
-    // does not fit its type throws ConversionError.
-    void row(const std::vector<Column>& columns, const std::vector<Value>& values);
+    // does not fit its type throws ConversionError, before any of the row is
+    // sent. A long (max) value goes out in chunks as it is converted, so its
+    // copy in hand stays small; `between` is called after each chunk and may
+    // throw to stop it: the value then ends there, the rest of the row goes
+    // out empty (so that what follows stays readable) and the exception goes
+    // on, to be told after the row.
+    void row(const std::vector<Column>& columns, const std::vector<Value>& values,
+             const std::function<void()>& between = {});
 
 private:
     void message(std::uint8_t token, std::int32_t number, std::uint8_t state, std::uint8_t severity,
@@ -67,7 +74,8 @@ private:
 
     MessageWriter& out_;
     std::uint32_t version_;
-    std::vector<std::uint8_t> row_;  // the row being built
+    std::vector<std::uint8_t> row_;  // the row being built, long values left out
+    std::vector<std::uint8_t> chunk_;  // one chunk of a long value
 };
 
 struct ConversionError : std::runtime_error {

@@ -3,11 +3,15 @@
 //                      [--max-connections 256] [--login-timeout 10]
 //                      [--statement-time-limit 0]
 // Serves every <name>.sqlite of DIR, read-only, as database <name> over TDS,
-// for the client's tests and demonstrations. Prints one "ready" line once
-// listening; SIGTERM or SIGINT stops it cleanly.
+// for the client's tests and demonstrations. Prints one "ready on
+// ADDRESS:PORT" line once listening; SIGTERM or SIGINT stops it cleanly.
 //
-// --max-connections: connections served at once; one more is refused with
-//   SQL Server's error 17809.
+// --port 0: a free port chosen by the system, named in the ready line.
+//
+// --max-connections: logged-in sessions served at once; one more login is
+//   refused with SQL Server's error 17809. Connections still logging in do
+//   not count: they have a budget of their own (the oldest is closed when it
+//   is spent).
 // --login-timeout: seconds a new connection has to complete its login.
 // --statement-time-limit: seconds a statement may run (0: no limit);
 //   fractions allowed.
@@ -69,7 +73,7 @@ int main(int argc, char** argv)
             listen.address = argv[++i];
         } else if (a == "--port" && hasValue) {
             long port = 0;
-            if (!parseWhole(argv[++i], 1, 65535, port)) {
+            if (!parseWhole(argv[++i], 0, 65535, port)) {
                 std::fprintf(stderr, "velmora-sampleserver: bad port %s\n", argv[i]);
                 return 2;
             }
@@ -132,7 +136,7 @@ int main(int argc, char** argv)
     std::string names;
     for (const auto& d : catalog.databases())
         names += (names.empty() ? "" : ", ") + d.name;
-    std::printf("velmora-sampleserver ready on %s:%u serving %s\n", listen.address.c_str(), unsigned(listen.port),
+    std::printf("velmora-sampleserver ready on %s:%u serving %s\n", listen.address.c_str(), unsigned(server.port()),
                 names.empty() ? "no databases" : names.c_str());
     std::fflush(stdout);
     const bool allEnded = server.run(stopFd);

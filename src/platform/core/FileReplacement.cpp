@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,20 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A write past the process's file-size limit (ulimit -f) raises SIGXFSZ,
+// whose default ends the process. Ignored, the write fails with EFBIG ("File
+// too large") like any other failed write, and the save reports it.
+void ignoreFileSizeSignal()
+{
+    static const bool ignored = [] {
+        struct sigaction now {};
+        if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
 }
 
 } // namespace
@@ -58,6 +73,7 @@ QString resolvedTarget(const QString& path)
 
 FileReplacement::FileReplacement(const QString& target, Mode mode) : target_(target)
 {
+    ignoreFileSizeSignal();
     resolved_ = QFile::encodeName(resolvedTarget(target)).toStdString();
     folder_ = folderOf(resolved_);
 

@@ -15,7 +15,10 @@
 // - the temporary name is short, so any name the file system takes saves.
 //
 // Every failure is a FileError naming the file as the user gave it and the
-// system's reason; the temporary file is removed unless committed.
+// system's reason; the temporary file is removed unless committed. A write
+// past the process's file-size limit is such a failure ("File too large"):
+// the first replacement sets the limit's signal, SIGXFSZ, to be ignored
+// unless the program handles it itself.
 
 #include "platform/core/Error.h"
 

@@ -5,15 +5,20 @@
 
 namespace velmora {
 
-void reportFailure(std::exception_ptr failure)
+QString failureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        prompts().error(QString::fromUtf8(e.what()));
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        prompts().error(QString());
+        return QString();
     }
+}
+
+void reportFailure(std::exception_ptr failure)
+{
+    prompts().error(failureText(failure));
 }
 
 } // namespace velmora

@@ -5,11 +5,17 @@
 
 #include "platform/core/Prompts.h"
 
+#include <QString>
+
 #include <exception>
 #include <utility>
 
 namespace velmora {
 
+// A failure's own message (empty when it has none).
+QString failureText(std::exception_ptr failure);
+
+// Shows the standard error box with the failure's own message.
 void reportFailure(std::exception_ptr failure);
 
 // Runs f now; a failure is reported and swallowed. True when f completed.

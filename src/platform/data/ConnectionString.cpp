@@ -102,7 +102,9 @@ ServerTarget serverTarget(const ConnectionProperties& properties)
     if (source.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
         source = source.mid(4);
     // "host,port\instance" or "host\instance,port": the port is the number
-    // after the comma, the instance the name after the backslash.
+    // after the comma, the instance the name after the backslash. A server
+    // typed with its own port ("host,port", to which the window adds
+    // ",1544\instance") keeps it: the first port given wins.
     QString hostPart = source;
     QString portPart;
     const int comma = source.indexOf(QLatin1Char(','));
@@ -121,7 +123,7 @@ ServerTarget serverTarget(const ConnectionProperties& properties)
     takeInstance(portPart);
     t.host = hostPart.trimmed();
     bool ok = false;
-    const int port = portPart.trimmed().toInt(&ok);
+    const int port = portPart.section(QLatin1Char(','), 0, 0).trimmed().toInt(&ok);
     t.port = ok && port > 0 && port < 65536 ? port : 0;
     t.user = properties.has(QStringLiteral("User ID")) ? properties.value(QStringLiteral("User ID"))
                                                        : properties.value(QStringLiteral("UID"));

@@ -38,7 +38,8 @@ struct ServerTarget {
     QString password;
 };
 
-// "Data Source=host,1544\INSTANCE" and friends.
+// "Data Source=host,1544\INSTANCE" and friends; of "host,port,1544\INSTANCE"
+// (a server typed with its port) the first port.
 ServerTarget serverTarget(const ConnectionProperties& properties);
 
 // Encloses an ODBC connection-string value in braces when it needs it; a

@@ -121,6 +121,13 @@ public:
     // The connect time-out in seconds (default 15).
     void setLoginTimeout(int seconds);
     int loginTimeout() const;
+    // The time limit of every statement in seconds (default 30; 0: none),
+    // for statements made from then on. It bounds each wait on the server:
+    // the execution, every fetch and the close. Past it the statement fails
+    // with "Query timeout expired"; a server that answers not even the
+    // cancel loses the connection, which the next open makes anew.
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const;
 
     // How many prepared statements (see Query::setPrepared) the connection
     // keeps for the next open of their text.

@@ -31,6 +31,7 @@ struct Connection::Impl {
     QString text;
     QString database;
     int loginTimeout = 15;
+    int commandTimeout = 30;
     SQLHDBC dbc = SQL_NULL_HDBC;
     // Freed before the connection closes and whenever its database changes:
     // a statement is prepared against the tables of one database.
@@ -48,7 +49,7 @@ struct Connection::Impl {
     void use(const QString& name)
     {
         prepared.clear();
-        Statement st(dbc);
+        Statement st(dbc, commandTimeout);
         execute(st, QStringLiteral("USE ") + quoteName(name));
     }
     // The driver's word that the link under an open connection is gone.
@@ -165,6 +166,16 @@ int Connection::loginTimeout() const
     return d->loginTimeout;
 }
 
+void Connection::setCommandTimeout(int seconds)
+{
+    d->commandTimeout = seconds;
+}
+
+int Connection::commandTimeout() const
+{
+    return d->commandTimeout;
+}
+
 int Connection::preparedCount() const
 {
     return int(d->prepared.size());
@@ -204,7 +215,8 @@ struct Query::Impl {
     // has columns becomes `out`.
     void runOnce(std::vector<BoundParam>& values, ResultSet& out) const
     {
-        Statement st(openConnection().impl().dbc);
+        const Connection::Impl& c = openConnection().impl();
+        Statement st(c.dbc, c.commandTimeout);
         executeOnce(st, parsed.text, values);
         if (const SQLSMALLINT columns = firstResultColumns(st)) {
             const ResultShape shape = ResultShape::describe(st, columns);
@@ -212,6 +224,7 @@ struct Query::Impl {
             arrays.bind(st, shape, shape.firstRows());
             fetchResult(st, shape, arrays, out);
         }
+        readToEnd(st);
     }
     // Runs the connection's prepared statement for the text and the types of
     // the values, preparing it on first use.
@@ -221,7 +234,7 @@ struct Query::Impl {
         const QString key = PreparedStatement::keyOf(parsed.text, values);
         std::unique_ptr<PreparedStatement> p = c.prepared.take(key);
         if (!p)
-            p = std::make_unique<PreparedStatement>(c.dbc, c.prepared, key, parsed.text, values);
+            p = std::make_unique<PreparedStatement>(c.dbc, c.commandTimeout, c.prepared, key, parsed.text, values);
         p->execute(values);
         const Statement& st = p->statement();
         if (const SQLSMALLINT columns = firstResultColumns(st)) {
@@ -235,6 +248,8 @@ struct Query::Impl {
                 p->arrays.bind(st, p->shape, p->shape.firstRows());
             fetchResult(st, p->shape, p->arrays, out);
         }
+        // A failure here leaves the statement out of the connection's keeping.
+        readToEnd(st);
         p->closeResult();
         c.prepared.give(std::move(p));
     }
@@ -250,6 +265,18 @@ struct Query::Impl {
             const SQLRETURN rc = SQLMoreResults(st.get());
             if (rc == SQL_NO_DATA)
                 return 0;
+            st.check(rc, QStringLiteral("The result could not be read."));
+        }
+    }
+    // Reads what the server sent after the rows to its end: an error that
+    // cut the result short (a time limit, a value that could not be
+    // converted) comes after the rows it ended, and is the query's failure.
+    static void readToEnd(const Statement& st)
+    {
+        for (;;) {
+            const SQLRETURN rc = SQLMoreResults(st.get());
+            if (rc == SQL_NO_DATA)
+                return;
             st.check(rc, QStringLiteral("The result could not be read."));
         }
     }
@@ -356,15 +383,11 @@ void Query::execSql()
     std::vector<BoundParam> values = d->values();
     Connection& connection = d->openConnection();
     watchingTheLink(connection, [&] {
-        Statement st(connection.impl().dbc);
+        const Connection::Impl& c = connection.impl();
+        Statement st(c.dbc, c.commandTimeout);
         executeOnce(st, d->parsed.text, values);
-        // Step through every result so that an error further on is reported.
-        for (;;) {
-            const SQLRETURN rc = SQLMoreResults(st.get());
-            if (rc == SQL_NO_DATA)
-                break;
-            st.check(rc, QStringLiteral("The statement failed."));
-        }
+        // Every result, so that an error further on is reported.
+        Impl::readToEnd(st);
     });
 }
 

@@ -23,10 +23,26 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstStat
             *firstState = fromWide(state, 5);
         QString line = fromWide(text, std::min<qsizetype>(length, qsizetype(std::size(text)) - 1)).trimmed();
         line.remove(prefixes);
+        if (fromWide(state, 5) == QLatin1String("HYT00"))
+            line = QStringLiteral("Query timeout expired");
         if (!line.isEmpty() && !lines.contains(line))
             lines << line;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool holdsError(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    for (SQLSMALLINT i = 1; handle && i < 20; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(handleType, handle, i, state, &native, nullptr, 0, &length)))
+            return false;
+        if (!(state[0] == u'0' && state[1] == u'1'))
+            return true;
+    }
+    return false;
 }
 
 void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback)
@@ -48,10 +64,16 @@ SQLHENV environment()
     return env;
 }
 
-Statement::Statement(SQLHDBC dbc)
+Statement::Statement(SQLHDBC dbc, int timeoutSeconds)
 {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h)))
         fail(SQL_HANDLE_DBC, dbc, QStringLiteral("The statement could not be created."));
+    const auto seconds = static_cast<SQLULEN>(std::max(timeoutSeconds, 0));
+    if (!SQL_SUCCEEDED(SQLSetStmtAttrW(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0))) {
+        const QString text = diagnostics(SQL_HANDLE_STMT, h);
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
+        throw DbError(text.isEmpty() ? QStringLiteral("The statement's time limit could not be set.") : text);
+    }
 }
 
 Statement::~Statement()

@@ -28,28 +28,40 @@ inline QString fromWide(const SQLWCHAR* text, qsizetype length)
 }
 
 // The messages of a handle's diagnostic records, without the vendor prefixes
-// ("[FreeTDS][SQL Server]"), so that the user reads the server's own words;
-// the SQLSTATE of the first record into `firstState` when given.
+// ("[FreeTDS][SQL Server]"), so that the user reads the server's own words; a
+// time-out (SQLSTATE HYT00) reads as SQL Server's "Query timeout expired".
+// The SQLSTATE of the first record goes into `firstState` when given.
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString* firstState = nullptr);
 
 [[noreturn]] void fail(SQLSMALLINT handleType, SQLHANDLE handle, const QString& fallback);
 
+// Whether a handle's diagnostic records hold an error rather than only
+// warnings and the server's informational messages (SQLSTATE class 01).
+bool holdsError(SQLSMALLINT handleType, SQLHANDLE handle);
+
 SQLHENV environment();
 
-// A statement handle freed however the work ends.
+// A statement handle freed however the work ends. `timeoutSeconds` bounds
+// every wait on the server for it (0: none): its execution, its fetches and
+// its close; past it the driver cancels the statement, and a server that
+// does not answer the cancel either loses the connection.
 class Statement {
 public:
-    explicit Statement(SQLHDBC dbc);
+    explicit Statement(SQLHDBC dbc, int timeoutSeconds);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     SQLHSTMT get() const { return h; }
     // A failure (anything but success, success with information or no
-    // data) becomes a DbError with the diagnostics of the handle.
+    // data) becomes a DbError with the diagnostics of the handle; so does
+    // success with information when the information holds an error: the
+    // driver tells an error that cut a result short (after the rows before
+    // it) with the fetch of those rows.
     void check(SQLRETURN rc, const QString& fallback) const
     {
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+        if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+            || (rc == SQL_SUCCESS_WITH_INFO && holdsError(SQL_HANDLE_STMT, h)))
             fail(SQL_HANDLE_STMT, h, fallback);
     }
     // Gives the handle up without freeing it: its connection is gone, and

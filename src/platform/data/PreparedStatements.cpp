@@ -119,9 +119,10 @@ bool PreparedStatement::takes(const std::vector<BoundParam>& values)
     return true;
 }
 
-PreparedStatement::PreparedStatement(SQLHDBC dbc, const PreparedStatements& owner, const QString& key,
-                                     const QString& text, const std::vector<BoundParam>& types)
-    : key_(key), connection_(owner.connection_), generation_(owner.generation_), st_(dbc), slots_(types.size())
+PreparedStatement::PreparedStatement(SQLHDBC dbc, int timeoutSeconds, const PreparedStatements& owner,
+                                     const QString& key, const QString& text, const std::vector<BoundParam>& types)
+    : key_(key), connection_(owner.connection_), generation_(owner.generation_), st_(dbc, timeoutSeconds),
+      slots_(types.size())
 {
     st_.check(SQLPrepareW(st_.get(), wide(text), SQL_NTS), QStringLiteral("The statement could not be prepared."));
     for (std::size_t i = 0; i < types.size(); ++i) {

@@ -52,10 +52,11 @@ class PreparedStatements;
 // (binding them again would make the driver prepare it again).
 class PreparedStatement {
 public:
-    // Prepares `text` on `dbc`, with parameters of the types of `types`;
-    // `owner` counts the connection it is made on.
-    PreparedStatement(SQLHDBC dbc, const PreparedStatements& owner, const QString& key, const QString& text,
-                      const std::vector<BoundParam>& types);
+    // Prepares `text` on `dbc`, with parameters of the types of `types` and
+    // the statement time limit `timeoutSeconds`; `owner` counts the
+    // connection it is made on.
+    PreparedStatement(SQLHDBC dbc, int timeoutSeconds, const PreparedStatements& owner, const QString& key,
+                      const QString& text, const std::vector<BoundParam>& types);
 
     // The text and the parameter types, as one key.
     static QString keyOf(const QString& text, const std::vector<BoundParam>& values);

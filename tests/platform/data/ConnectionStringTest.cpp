@@ -59,6 +59,8 @@ TEST(ConnectionString, DataSourceForms)
         {"host", "host", 0, ""},
         {",1544\\ZELVIK_STATION", "", 1544, "ZELVIK_STATION"},
         {"host,notaport", "host", 0, ""},
+        // a server typed with its own port, then the window's ",1544\instance"
+        {"127.0.0.9,40123,1544\\ZELVIK_STATION", "127.0.0.9", 40123, "ZELVIK_STATION"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

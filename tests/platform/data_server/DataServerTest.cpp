@@ -19,7 +19,7 @@ QString adoString(const SampleServer& server, const QString& user, const QString
 {
     return QStringLiteral("Provider=SQLOLEDB.1;Network Library=DBMSSOCN;Password=") + quoteConnectionValue(password) +
            QStringLiteral(";User ID=") + quoteConnectionValue(user) + QStringLiteral(";Data Source=") +
-           server.address() + QStringLiteral(",1544\\ZELVIK_STATION");
+           server.serverText() + QStringLiteral(",1544\\ZELVIK_STATION");
 }
 
 // A connection to `server`, not yet open, whose default database is set at

@@ -94,7 +94,7 @@ protected:
 
     QStringList tsqlArgs(const QString& db, const QString& password = "7391") const
     {
-        QStringList a{"-H", server->address(), "-p", "1544", "-U", "User", "-P", password, "-o", "fq"};
+        QStringList a{"-H", server->address(), "-p", QString::number(server->port()), "-U", "User", "-P", password, "-o", "fq"};
         if (!db.isEmpty())
             a << "-D" << db;
         return a;

@@ -54,7 +54,7 @@ TEST(SampleServerCommandLine, RefusesWhatItCannotServeSafely)
     }
     // A second server on an address already taken says so.
     SampleServer first;
-    const Outcome clash = runServer({"--data", data, "--address", first.address()});
+    const Outcome clash = runServer({"--data", data, "--address", first.address(), "--port", QString::number(first.port())});
     EXPECT_EQ(clash.code, 1);
     EXPECT_TRUE(clash.err.contains("cannot listen")) << clash.err.toStdString();
 }

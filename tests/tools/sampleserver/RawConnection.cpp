@@ -27,6 +27,19 @@ RawConnection::RawConnection(const QString& address, int port)
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
 }
 
+bool RawConnection::stillOpen() const
+{
+    if (!connected())
+        return false;
+    pollfd pf{fd_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&pf, 1, 0) <= 0)
+        return true;
+    if (pf.revents & (POLLHUP | POLLERR | POLLRDHUP))
+        return false;
+    std::uint8_t b = 0;
+    return ::recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 RawConnection::~RawConnection()
 {
     close();
@@ -75,7 +88,14 @@ bool RawConnection::readUntilClosed(Bytes& got, int timeoutMs)
 
 Bytes RawConnection::readMessage(int timeoutMs)
 {
+    std::size_t total = 0;
+    return readMessageTail(std::size_t(-1), total, timeoutMs);
+}
+
+Bytes RawConnection::readMessageTail(std::size_t keep, std::size_t& total, int timeoutMs)
+{
     Bytes all;
+    total = 0;
     for (;;) {
         std::uint8_t h[8];
         if (!readExactly(h, 8, timeoutMs))
@@ -84,7 +104,10 @@ Bytes RawConnection::readMessage(int timeoutMs)
         Bytes body(len < 8 ? 0 : len - 8);
         if (!readExactly(body.data(), body.size(), timeoutMs))
             return all;
+        total += body.size();
         all.insert(all.end(), body.begin(), body.end());
+        if (all.size() - std::min(all.size(), keep) > (1u << 20))
+            all.erase(all.begin(), all.end() - std::ptrdiff_t(keep));
         if (h[1] & 1)
             return all;
     }

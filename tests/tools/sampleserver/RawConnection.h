@@ -15,12 +15,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 class RawConnection {
 public:
-    explicit RawConnection(const QString& address, int port = 1544);
+    RawConnection(const QString& address, int port);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0 && connected_; }
+    // Connected and not closed by the server since (looked at now, without
+    // waiting or reading).
+    bool stillOpen() const;
 
     // Sends everything (or what the server takes before it hangs up).
     void send(const Bytes& b);
@@ -33,6 +36,9 @@ public:
     // One response message (up to its end-of-message packet); empty when
     // none came within the time-out.
     Bytes readMessage(int timeoutMs = 5000);
+    // The same for a long message, keeping only its last `keep` bytes;
+    // `total` counts them all.
+    Bytes readMessageTail(std::size_t keep, std::size_t& total, int timeoutMs = 5000);
 
     // Pre-login skipped: a TDS 7.4 login as User / 7391; true when accepted.
     bool logIn(const std::string& database = {});

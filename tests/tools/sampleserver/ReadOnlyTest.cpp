@@ -98,3 +98,29 @@ TEST(SampleServerReadOnly, WritesOfEveryKindAreRefusedAndNoFileChanges)
     EXPECT_EQ(folderState(data.dir()), before);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
+
+// Nothing of the server process shows through, nor can be changed: functions
+// that would tell an address inside it, load code or read its build are not
+// functions of this server; the ordinary ones the client's statements and
+// the tools use still work.
+TEST(SampleServerReadOnly, FunctionsThatRevealTheProcessAreRefused)
+{
+    SampleServer server;
+    OdbcClient c;
+    ASSERT_FALSE(c.connect(server.odbcConnectionString("ST_Data")));
+    for (const char* sql : {"select fts3_tokenizer('simple')", "select hex(fts3_tokenizer('porter'))",
+                            "select load_extension('/lib/x86_64-linux-gnu/libc.so.6')",
+                            "select sqlite_compileoption_get(0)", "select sqlite_offset(날짜) from Area_A"}) {
+        SCOPED_TRACE(sql);
+        const auto r = c.run(QString::fromUtf8(sql));
+        ASSERT_TRUE(r.error) << r.rows.size() << " rows";
+        EXPECT_EQ(r.error->native, 195) << r.error->message.toStdString();
+        EXPECT_TRUE(r.error->message.contains("is not a recognized built-in function name"))
+            << r.error->message.toStdString();
+    }
+    const auto ordinary = c.run(QString::fromUtf8(
+        "select count(*), max(날짜), min(날짜), abs(-2), round(2.5), lower('A'), replace('ab', 'b', 'c'), "
+        "coalesce(null, 1), ifnull(null, 2), length('abc'), substr('abc', 2), printf('%d', 7), "
+        "strftime('%Y', '2026-01-01'), upper('a') from Area_A where 날짜 like '2%'"));
+    EXPECT_FALSE(ordinary.error) << ordinary.error->message.toStdString();
+}

@@ -73,7 +73,7 @@ TEST_F(SampleServerRobustness, MalformedInputEndsOnlyItsConnection)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        RawConnection c(server->address());
+        RawConnection c(server->address(), server->port());
         ASSERT_TRUE(c.connected());
         c.send(k.bytes);
         if (k.endWriting)
@@ -91,13 +91,13 @@ TEST_F(SampleServerRobustness, MalformedInputEndsOnlyItsConnection)
 
 TEST_F(SampleServerRobustness, AnEndlessMessageIsRefusedWithinBoundedMemory)
 {
-    RawConnection c(server->address());
+    RawConnection c(server->address(), server->port());
     ASSERT_TRUE(c.connected());
     c.send(buildPackets(PreLogin, Bytes(6, 0)));  // not a valid pre-login: only framing matters here
     Bytes got;
     c.readUntilClosed(got, 2000);
 
-    RawConnection big(server->address());
+    RawConnection big(server->address(), server->port());
     ASSERT_TRUE(big.connected());
     big.send(buildPackets(Login7, buildLogin7("User", "7391", "", kTds74)));
     ASSERT_FALSE(big.readMessage().empty());
@@ -129,7 +129,7 @@ TEST_F(SampleServerRobustness, CancelledResultsLeaveTheConnectionUsable)
 TEST(SampleServerStop, SigtermEndsEvenAStatementThatNeverFinishes)
 {
     SampleServer server;
-    RawConnection c(server.address());
+    RawConnection c(server.address(), server.port());
     ASSERT_TRUE(c.connected());
     c.send(buildPackets(Login7, buildLogin7("User", "7391", "", kTds74)));
     ASSERT_FALSE(c.readMessage().empty());

@@ -73,25 +73,66 @@ TEST(SampleServerLimits, BareConnectionsTimeOutAndOneTooManyIsToldSo)
     SampleServer server(SampleServer::sampleDataDir(), {"--max-connections", "3", "--login-timeout", "1"});
     std::vector<std::unique_ptr<RawConnection>> bare;
     for (int i = 0; i < 3; ++i) {
-        bare.push_back(std::make_unique<RawConnection>(server.address()));
+        bare.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
         ASSERT_TRUE(bare.back()->connected());
     }
-    // The server is full: the next client hears why instead of a bare close.
+    // Connections that have not logged in take no session: three logins
+    // get through beside them.
+    std::vector<std::unique_ptr<RawConnection>> sessions;
+    for (int i = 0; i < 3; ++i) {
+        sessions.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
+        ASSERT_TRUE(sessions.back()->logIn("ST_Data")) << i;
+    }
+    // The server is full: the next login hears why instead of a bare close.
     OdbcClient late;
     const auto refused = late.connect(server.odbcConnectionString("ST_Data"));
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->native, 17809);
     EXPECT_TRUE(refused->message.contains("maximum number of '3' user connections")) << refused->message.toStdString();
 
-    // Connections that never log in are closed once the login time is up...
+    // Connections that never log in are closed once the login time is up.
     for (auto& c : bare) {
         Bytes got;
         EXPECT_TRUE(c->readUntilClosed(got, 5000)) << "a bare connection is still open";
     }
-    // ... and make room for clients that do.
+    // A session that ends makes room for the next login.
+    sessions.pop_back();
     OdbcClient client;
-    ASSERT_FALSE(client.connect(server.odbcConnectionString("ST_Data")));
+    EXPECT_TRUE(eventually([&] { return !client.connect(server.odbcConnectionString("ST_Data")); }, 3000));
     EXPECT_FALSE(client.run("select count(*) from Area_A").error);
+}
+
+// Hundreds of sockets that never log in, reopened as the server closes them,
+// lock nobody out: every login gets through while the sessions are under the
+// limit, and each one beyond it hears error 17809.
+TEST(SampleServerLimits, SocketsThatNeverLogInLockNobodyOut)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--max-connections", "8", "--login-timeout", "2"});
+    std::vector<std::unique_ptr<RawConnection>> bare(300);
+    auto reopen = [&] {
+        for (auto& c : bare)
+            if (!c || !c->stillOpen())
+                c = std::make_unique<RawConnection>(server.address(), server.port());
+    };
+    reopen();
+    std::vector<std::unique_ptr<OdbcClient>> sessions;
+    int refusedBeyond = 0;
+    for (int i = 0; i < 12; ++i) {
+        reopen();
+        auto client = std::make_unique<OdbcClient>();
+        const auto error = client->connect(server.odbcConnectionString("ST_Data"));
+        if (i < 8) {
+            EXPECT_FALSE(error) << "login " << i << ": " << error->message.toStdString();
+            sessions.push_back(std::move(client));
+        } else {
+            ASSERT_TRUE(error) << "login " << i << " beyond the limit got in";
+            EXPECT_EQ(error->native, 17809) << error->message.toStdString();
+            ++refusedBeyond;
+        }
+    }
+    EXPECT_EQ(refusedBeyond, 4);
+    for (auto& s : sessions)
+        EXPECT_FALSE(s->run("select count(*) from Area_C").error);
 }
 
 TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
@@ -100,7 +141,7 @@ TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
     const int idleThreads = threadsOf(server.processId());
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < 4; ++i) {
-        stalled.push_back(std::make_unique<RawConnection>(server.address()));
+        stalled.push_back(std::make_unique<RawConnection>(server.address(), server.port()));
         ASSERT_TRUE(stalled.back()->logIn("ST_Data"));
         stalled.back()->sendBatch(kEndlessResult);  // and never read a byte of it
     }
@@ -128,7 +169,7 @@ TEST(SampleServerLimits, ClientsThatStopReadingHoldUpNobody)
 TEST(SampleServerLimits, ACancelIsAcknowledgedWhateverTheStatementIsDoing)
 {
     SampleServer server(SampleServer::sampleDataDir(), QStringList{});
-    RawConnection c(server.address());
+    RawConnection c(server.address(), server.port());
     ASSERT_TRUE(c.logIn());
     c.sendBatch(kEndlessAggregate);
     QThread::msleep(200);
@@ -160,7 +201,7 @@ TEST(SampleServerLimits, AStatementStopsWhenItsClientGoes)
     const qint64 pid = server.processId();
     const int idleThreads = threadsOf(pid);
     {
-        RawConnection c(server.address());
+        RawConnection c(server.address(), server.port());
         ASSERT_TRUE(c.logIn());
         c.sendBatch(kEndlessAggregate);
         QThread::msleep(200);
@@ -190,4 +231,108 @@ TEST(SampleServerLimits, TheStatementTimeLimitEndsALongStatement)
     ASSERT_FALSE(ok.error) << ok.error->message.toStdString();
     EXPECT_EQ(ok.rows.size(), std::size_t(sqliteRows(server.dataDir() + "/ST_Data.sqlite", "select count(*) from Area_A")
                                               .at(0).at(0).toInt()));
+}
+
+namespace {
+
+// A text of n characters, made by the server itself.
+std::string longText(long n)
+{
+    return "select printf('%." + std::to_string(n) + "c', 'x') as t";
+}
+
+// The most memory the process has held, in MB.
+long peakMegabytes(qint64 pid)
+{
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+} // namespace
+
+// A long value goes out in time and memory in proportion to its length, its
+// own work under the statement time limit, and comes whole.
+TEST(SampleServerLongValues, ComeWholeInLinearTimeAndBoundedMemory)
+{
+    SampleServer server(SampleServer::sampleDataDir(), {"--statement-time-limit", "5"});
+    const qint64 pid = server.processId();
+    OdbcClient odbc;
+    ASSERT_FALSE(odbc.connect(server.odbcConnectionString("ST_Data")));
+    const auto sixteen = odbc.run(QString::fromStdString(longText(16'000'000)));
+    ASSERT_FALSE(sixteen.error) << sixteen.error->message.toStdString();
+    const QString text = sixteen.rows.at(0).at(0).toString();
+    EXPECT_EQ(text.size(), 16'000'000);
+    EXPECT_EQ(text.count(QLatin1Char('x')), 16'000'000);
+
+    // 100 million characters, 200 MB as they travel, read and let go of.
+    const long ticks = cpuTicks(pid);
+    const long peakBefore = peakMegabytes(pid);
+    RawConnection c(server.address(), server.port());
+    ASSERT_TRUE(c.logIn());
+    c.sendBatch(longText(100'000'000));
+    std::size_t total = 0;
+    const Bytes tail = c.readMessageTail(4096, total, 20000);
+    EXPECT_GE(total, 200'000'000u);
+    EXPECT_FALSE(containsText(tail, "ran longer")) << "the time limit counted more than the statement's own work";
+    const double seconds = double(cpuTicks(pid) - ticks) / double(sysconf(_SC_CLK_TCK));
+    // About 1 s here, 4 s under the sanitizers; in quadratic time it was minutes.
+    EXPECT_LT(seconds, 12.0) << "the server worked " << seconds << " s for one long value";
+#if !defined(__SANITIZE_ADDRESS__)
+    // SQLite's text and its copy as a value, 100 MB each; the travelling
+    // 200 MB never sit in memory. (Under AddressSanitizer freed memory waits
+    // in quarantine, and the peak says nothing of this.)
+    EXPECT_LT(peakMegabytes(pid) - peakBefore, 330) << peakMegabytes(pid) << " MB at the peak";
+#else
+    (void)peakBefore;
+#endif
+}
+
+// A cancel and the statement time limit stop a long value part-way through,
+// within a second; the connection goes on.
+TEST(SampleServerLongValues, ACancelOrTheTimeLimitStopsOneMidSend)
+{
+    // A stored text of 100 million characters: reading it is quick, sending
+    // it (200 MB) is most of the statement's work.
+    SampleData data;
+    data.exec("ST_Data", "CREATE TABLE Big (t TEXT); INSERT INTO Big VALUES (printf('%.100000000c', 'x'));");
+    const std::string big = "select t from Big";
+
+    {
+        SampleServer server(data.dir(), QStringList{});
+        RawConnection c(server.address(), server.port());
+        ASSERT_TRUE(c.logIn("ST_Data"));
+        // Cancelled while the server waits for the client to read.
+        c.sendBatch(big);
+        QThread::msleep(300);
+        c.sendAttention();
+        const auto start = Clock::now();
+        std::size_t total = 0;
+        const Bytes tail = c.readMessageTail(4096, total, 10000);
+        const double took = millisecondsSince(start);
+        EXPECT_TRUE(acknowledgesAttention(tail)) << total << " bytes";
+        EXPECT_LT(took, 1000) << "the cancel was acknowledged after " << took << " ms";
+        EXPECT_LT(total, 200'000'000u) << "the whole value was sent";
+        c.sendBatch("select 'still here'");
+        EXPECT_TRUE(containsText(c.readMessage(), "still here"));
+    }
+
+    // Past the time limit while the client reads at full speed.
+    SampleServer limited(data.dir(), {"--statement-time-limit", "0.3"});
+    RawConnection c(limited.address(), limited.port());
+    ASSERT_TRUE(c.logIn("ST_Data"));
+    const auto start = Clock::now();
+    c.sendBatch(big);
+    std::size_t total = 0;
+    const Bytes tail = c.readMessageTail(4096, total, 10000);
+    const double took = millisecondsSince(start);
+    EXPECT_TRUE(containsText(tail, "ran longer than this server allows")) << total << " bytes";
+    EXPECT_LT(total, 200'000'000u) << "the whole value was sent";
+    EXPECT_LT(took, 3000);
+    c.sendBatch("select 'still here'");
+    EXPECT_TRUE(containsText(c.readMessage(), "still here"));
 }
