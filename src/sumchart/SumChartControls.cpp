@@ -52,10 +52,7 @@ Axis* TFSumChartView::displacementAxis() const
 void TFSumChartView::zoomAxis(Axis& axis, bool out)
 {
     // The spin edits keep their values; their next change sets the axis back.
-    const velmora::AxisRange range{axis.minimum(), axis.maximum()};
-    const velmora::AxisRange zoomed = out ? velmora::zoomedOut(range) : velmora::zoomedIn(range);
-    axis.setMinimum(zoomed.min);
-    axis.setMaximum(zoomed.max);
+    velmora::zoomAxis(axis, out ? velmora::zoomedOut : velmora::zoomedIn);
 }
 
 void TFSumChartView::Button1Click()
@@ -84,11 +81,8 @@ void TFSumChartView::Button4Click()
 
 void TFSumChartView::limitBandResized(Band& band, NumericEdit& edit, double& limit)
 {
-    limit = velmora::limitAfterDrag(band.start(), band.end(), edit.value());
-    edit.setValue(limit);
     // The band at the limit as the edit shows it (two decimals at most).
-    band.setStart(edit.value());
-    band.setEnd(-edit.value());
+    limit = velmora::takeDraggedLimit(band, edit);
     site.SaveLimitSettings();
 }
 
@@ -114,11 +108,8 @@ void TFSumChartView::RzButton7Click()
 
 void TFSumChartView::setLimitBands(double x, double y)
 {
-    // The start edge holds +L, the end edge -L.
-    ChartTool1->setStart(x);
-    ChartTool1->setEnd(-x);
-    ChartTool2->setStart(y);
-    ChartTool2->setEnd(-y);
+    velmora::setLimitBand(*ChartTool1, x);
+    velmora::setLimitBand(*ChartTool2, y);
 }
 
 // --- outputs ---------------------------------------------------------------------------
