@@ -6,8 +6,9 @@
 // Y or both side by side, against the displacement limits. The chart goes to
 // print preview or to a picture file, the table to an Excel workbook.
 //
-// The rules live in SumChartLogic.h; the handlers here read the controls,
-// call them and show what they give.
+// The rules live in SumChartLogic.h; the handlers (SumChart.cpp and
+// SumChartControls.cpp) read the controls, call them and show what they give.
+// The window is built and wired in SumChartLayout.cpp.
 
 #include "platform/core/Prompts.h"
 #include "platform/widgets/ChildForm.h"
@@ -163,10 +164,24 @@ public:
     sumchart::DisplacementMode displacementMode() const;
 
 private:
+    // Construction (SumChartLayout.cpp).
     void buildLayout();
+    void buildToolPanel(QWidget* client);
     QWidget* buildTargetGroup(QWidget* panel);
     QWidget* buildChartControlGroup(QWidget* panel);
+    QWidget* buildChartPane();
     void buildChart();
+    void buildAxes();
+    void buildBands();
+    QWidget* buildGridPane();
+    void buildGrid();
+    QWidget* buildGridButtons();
+    void buildComponents();
+    void bindHandlers();
+
+    // The "Tag" property of a sender (0 without one): which radio button or
+    // output button it is.
+    static int tagOf(const QObject* sender);
     // Writes the hole's depth range into the depth spin edits and sets the
     // depth axis one metre below it.
     void setDepthControls(int holeIndex);
