@@ -23,7 +23,8 @@
 // --only runs the connect and that one part (for profiling it).
 
 #include "platform/core/Prompts.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "platform/registry/Registry.h"
 #include "shell/Main.h"
 #include "shell/Status.h"

@@ -5,7 +5,7 @@
 //   datasearch_shot --address 127.0.0.1 --out shot.png [--type All] [--column 3]
 
 #include "dataview/DataView.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "shell/Main.h"
 #include "site/Site.h"

@@ -4,7 +4,7 @@
 
 #include "common/DateText.h"
 #include "platform/core/Stamp.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/core/Fonts.h"
 

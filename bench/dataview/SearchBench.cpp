@@ -10,7 +10,7 @@
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
 #include "platform/core/Prompts.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"
 #include "support/PrintingPrompts.h"

@@ -17,8 +17,10 @@
 // first use). The server is started on a loopback address and a free port of
 // its own.
 
+#include "platform/core/Error.h"
 #include "platform/core/Stamp.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "site/Site.h"
 #include "support/SampleServer.h"
 

@@ -24,7 +24,8 @@
 
 #include "platform/chart/Chart.h"
 #include "platform/core/Prompts.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"
 #include "sumchart/SumChart.h"

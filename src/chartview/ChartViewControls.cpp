@@ -9,7 +9,7 @@
 #include "common/LimitBand.h"
 #include "platform/chart/Chart.h"
 #include "platform/core/Stamp.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/ChartPreviewer.h"
 #include "platform/widgets/NumericEdit.h"
 #include "platform/widgets/SpinEdit.h"

@@ -10,7 +10,8 @@
 #include "platform/core/Guarded.h"
 #include "platform/core/Prompts.h"
 #include "platform/core/WaitCursor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"
 

@@ -7,7 +7,7 @@
 #include "common/DateText.h"
 #include "dataview/DataViewLogic.h"
 #include "platform/core/Guarded.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Place.h"

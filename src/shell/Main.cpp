@@ -8,7 +8,7 @@
 #include "dataview/DataView.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Prompts.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/ChildForm.h"
 #include "platform/widgets/StatusBar.h"

@@ -7,7 +7,8 @@
 #include "common/AreaLetters.h"
 #include "common/SensorCode.h"
 #include "platform/core/Prompts.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "shell/StatusLogic.h"
 #include "site/Site.h"
 

@@ -6,7 +6,8 @@
 #include "site/Site.h"
 
 #include "platform/data/ConnectionString.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/StatusBar.h"
 

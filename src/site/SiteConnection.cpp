@@ -6,7 +6,8 @@
 #include "site/Site.h"
 
 #include "platform/core/WaitCursor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/StatusBar.h"
 
 #include <memory>

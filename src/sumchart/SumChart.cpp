@@ -10,7 +10,9 @@
 #include "platform/core/Memory.h"
 #include "platform/core/Prompts.h"
 #include "platform/core/WaitCursor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/NumericEdit.h"
@@ -48,7 +50,7 @@ int TFSumChartView::tagOf(const QObject* sender)
 void TFSumChartView::FormCreate()
 {
     resize(1000, 800);
-    HoleOffsets[0] = sumchart::holes()[0].offsets;
+    HoleOffsets[0] = velmora::sumchart::holes()[0].offsets;
     // Before the hole choice: the base-date list, and the default base date
     // it stores, are written in the form every later list has.
     velmora::setLongTimeFormat(QStringLiteral("hh:nn:ss"));
@@ -78,9 +80,9 @@ void TFSumChartView::FormShow()
 
 void TFSumChartView::setDepthControls(int holeIndex)
 {
-    const sumchart::HoleOffset& offsets = HoleOffsets[std::size_t(holeIndex)];
+    const velmora::sumchart::HoleOffset& offsets = HoleOffsets[std::size_t(holeIndex)];
     AdvSpinEdit1->setValue(0);
-    AdvSpinEdit2->setValue(sumchart::bottomDepth(offsets, DepthCount, DepthInterval));
+    AdvSpinEdit2->setValue(velmora::sumchart::bottomDepth(offsets, DepthCount, DepthInterval));
     Axis& depth = Chart1->model().leftAxis();
     depth.setMinimum(AdvSpinEdit2->value() - 1);
     depth.setMaximum(AdvSpinEdit1->value());
@@ -89,9 +91,9 @@ void TFSumChartView::setDepthControls(int holeIndex)
 void TFSumChartView::ComboBox2Change()
 {
     const int index = ComboBox2->currentIndex();
-    if (index < 0 || index >= int(sumchart::holes().size()))
+    if (index < 0 || index >= int(velmora::sumchart::holes().size()))
         return;
-    const sumchart::HoleDefinition& hole = sumchart::holes()[std::size_t(index)];
+    const velmora::sumchart::HoleDefinition& hole = velmora::sumchart::holes()[std::size_t(index)];
     DepthCount = hole.depthCount;
     DepthInterval = hole.depthInterval;
     setDepthControls(index);
@@ -166,9 +168,9 @@ void TFSumChartView::FormClose()
 
 // --- the load ---------------------------------------------------------------------------
 
-sumchart::DisplacementMode TFSumChartView::displacementMode() const
+velmora::sumchart::DisplacementMode TFSumChartView::displacementMode() const
 {
-    return RzRadioButton6->isChecked() ? sumchart::DisplacementMode::Simple : sumchart::DisplacementMode::Cumulative;
+    return RzRadioButton6->isChecked() ? velmora::sumchart::DisplacementMode::Simple : velmora::sumchart::DisplacementMode::Cumulative;
 }
 
 void TFSumChartView::Button6Click()
@@ -179,7 +181,7 @@ void TFSumChartView::Button6Click()
 
 void TFSumChartView::LoadDisplacementProfiles()
 {
-    using namespace sumchart;
+    using namespace velmora::sumchart;
     if (!site.DBReady) {
         velmora::prompts().message(notLoggedIn);
         return;
@@ -218,7 +220,7 @@ void TFSumChartView::LoadDisplacementProfiles()
 
     Data_Qry->requery(periodSql(select, hole.areaTable));
     const velmora::DayPeriod period
-        = velmora::dayPeriod(DateTimePicker1->date(), DateTimePicker2->date(), sumchart::loadPeriodEnd);
+        = velmora::dayPeriod(DateTimePicker1->date(), DateTimePicker2->date(), velmora::sumchart::loadPeriodEnd);
     Data_Qry->setParam(QStringLiteral("StDateA"), ParamType::DateTime, period.start);
     Data_Qry->setParam(QStringLiteral("EdDateA"), ParamType::DateTime, period.end);
     Data_Qry->open();
@@ -267,7 +269,7 @@ void TFSumChartView::showResultTable()
 
 void TFSumChartView::replaceProfiles(std::shared_ptr<ResultSet> table)
 {
-    using namespace sumchart;
+    using namespace velmora::sumchart;
     // Every previous profile goes, and with the last of them the table they
     // were read from.
     XSeries = {};
@@ -375,7 +377,7 @@ void TFSumChartView::DBGridEh2SelectionChanged()
 
 void TFSumChartView::RzRadioButton4Click(QRadioButton* sender)
 {
-    const sumchart::AxisMode mode = sumchart::axisMode(tagOf(sender));
+    const velmora::sumchart::AxisMode mode = velmora::sumchart::axisMode(tagOf(sender));
     if (mode.xPlace)
         CustomAxis0->setPosition(mode.xPlace->start, mode.xPlace->end);
     if (mode.yPlace)

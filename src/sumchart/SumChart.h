@@ -70,7 +70,7 @@ public:
     std::vector<double> BaseX;
     std::vector<double> BaseY;
     // Per item of the hole list; zero until the window's creation.
-    std::array<sumchart::HoleOffset, 1> HoleOffsets{};
+    std::array<velmora::sumchart::HoleOffset, 1> HoleOffsets{};
 
     // --- components of the window layout ---
     velmora::widgets::GroupBar* RzGroupBar1;
@@ -134,7 +134,7 @@ public:
     // The window's workbook: every export adds a worksheet to it.
     velmora::workbook::Workbook Dataset2Excel1;
     // The base-date list's entries.
-    sumchart::ReadingTimeList* BaseDates;
+    velmora::sumchart::ReadingTimeList* BaseDates;
 
     // --- event handlers ---
     void FormCreate() override;
@@ -161,7 +161,7 @@ public:
     void RzButton2Click();
 
     bool resultTableOpen() const { return kbmMemTable1 != nullptr; }
-    sumchart::DisplacementMode displacementMode() const;
+    velmora::sumchart::DisplacementMode displacementMode() const;
 
 private:
     // Construction (SumChartLayout.cpp).

@@ -10,7 +10,7 @@
 #include "platform/chart/Chart.h"
 #include "platform/core/Prompts.h"
 #include "platform/core/WaitCursor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/ChartPreviewer.h"
 #include "platform/widgets/NumericEdit.h"
 #include "platform/widgets/SpinEdit.h"
@@ -151,7 +151,7 @@ void TFSumChartView::RzButton2Click()
         // The whole table, as a new sheet of the window's workbook; the
         // workbook, every sheet so far, replaces the file. A failed save
         // ends here with the system's words, the earlier file as it was.
-        velmora::workbook::addTableAndSave(Dataset2Excel1, *fileName, sumchart::worksheetName(displacementMode()),
+        velmora::workbook::addTableAndSave(Dataset2Excel1, *fileName, velmora::sumchart::worksheetName(displacementMode()),
                                            velmora::workbook::ResultSetTable(*kbmMemTable1));
     }
     velmora::prompts().message(QStringLiteral("엑셀 파일로 저장했습니다."));

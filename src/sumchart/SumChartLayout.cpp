@@ -9,7 +9,7 @@
 #include "platform/chart/Chart.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/WinColor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/ChartPreviewer.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/DatePicker.h"
@@ -71,8 +71,8 @@ public:
 
 TFSumChartView::TFSumChartView(velmora::Site& site, QMdiArea* area)
     : ChildForm(area, QStringLiteral("FSumChartView")),
-      DepthInterval(sumchart::holes().front().depthInterval),
-      DepthCount(sumchart::holes().front().depthCount),
+      DepthInterval(velmora::sumchart::holes().front().depthInterval),
+      DepthCount(velmora::sumchart::holes().front().depthCount),
       BaseX(70, 0.0),
       BaseY(70, 0.0),
       site(site)
@@ -136,7 +136,7 @@ QWidget* TFSumChartView::buildTargetGroup(QWidget* panel)
     const int w = 187;
     Label12 = placeLabel(panel, "Label12", 6, 6, w, 16, QStringLiteral("지중경사계:"));
     ComboBox2 = place<QComboBox>(panel, "ComboBox2", 6, 22, w, 22);
-    for (const sumchart::HoleDefinition& hole : sumchart::holes())
+    for (const velmora::sumchart::HoleDefinition& hole : velmora::sumchart::holes())
         ComboBox2->addItem(hole.caption);
     ComboBox2->setCurrentIndex(0);
     Label4 = placeLabel(panel, "Label4", 6, 50, w, 16, QStringLiteral("시작날짜:"));
@@ -146,7 +146,7 @@ QWidget* TFSumChartView::buildTargetGroup(QWidget* panel)
     Label10 = placeLabel(panel, "Label10", 6, 138, w, 16, QStringLiteral("기준날짜:"));
     ComboBox1 = place<QComboBox>(panel, "ComboBox1", 6, 154, w, 22);
     ComboBox1->setEditable(false);
-    BaseDates = new sumchart::ReadingTimeList(this);
+    BaseDates = new velmora::sumchart::ReadingTimeList(this);
     BaseDates->setObjectName(QStringLiteral("BaseDates"));
     ComboBox1->setModel(BaseDates);
     // Five years of readings are 262,800 entries: no sizing by content, and

@@ -4,6 +4,8 @@
 #include "platform/core/Error.h"
 #include "platform/core/Stamp.h"
 #include "platform/core/WinColor.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Query.h"
 #include "platform/data/SqlParams.h"
 
 #include <QRegularExpression>
@@ -11,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sumchart {
+namespace velmora::sumchart {
 
 using velmora::data::Column;
 using velmora::data::FieldType;
@@ -421,4 +423,4 @@ QVariant ReadingTimeList::data(const QModelIndex& index, int role) const
     return text(index.row());
 }
 
-} // namespace sumchart
+} // namespace velmora::sumchart

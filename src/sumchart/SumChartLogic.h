@@ -7,7 +7,7 @@
 
 #include "common/DayPeriod.h"
 #include "platform/chart/ChartModel.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace sumchart {
+namespace velmora::sumchart {
 
 // --- the hole ------------------------------------------------------------------
 
@@ -214,4 +214,4 @@ private:
     bool ascending_ = true;  // the non-null stamps are in order
 };
 
-} // namespace sumchart
+} // namespace velmora::sumchart

@@ -6,7 +6,7 @@
 #include "common/DateText.h"
 #include "dataview/DataView.h"
 #include "dataview/DataViewLogic.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"
 #include "support/RecordingPrompts.h"

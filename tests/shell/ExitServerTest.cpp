@@ -2,7 +2,7 @@
 
 #include "ShellFixture.h"
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
 #include "support/SampleServer.h"
 
 #include <QAction>

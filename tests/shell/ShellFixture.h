@@ -2,7 +2,7 @@
 // A main window over a registry file in a temporary folder, with the login
 // dialog beside it as the program entry makes them.
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/ChildForm.h"
 #include "shell/Main.h"

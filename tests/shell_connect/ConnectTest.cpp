@@ -3,7 +3,7 @@
 #include "ConnectFixture.h"
 
 #include "platform/data/ConnectionString.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
 #include "site/Site.h"
 
 #include <QAction>

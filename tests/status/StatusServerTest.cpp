@@ -3,7 +3,8 @@
 #include "shell_connect/ConnectFixture.h"
 
 #include "common/SensorCode.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 #include "shell/StatusLogic.h"
 
 #include <QLocale>

@@ -250,11 +250,11 @@ TEST_F(SumChartControls, TheEndsOfTheDepthAxisAreDrawn)
             ASSERT_EQ(points.size(), 36u);
             const QPointF top = points.back();
             ASSERT_EQ(top.y(), 0.0);
-            const QColor color = sumchart::profileColor(row);
+            const QColor color = velmora::sumchart::profileColor(row);
             EXPECT_TRUE(drawnNear(shot, w->Chart1->pixelOf(*w->CustomAxis0, top.x(), top.y()), color));
         }
         // The anchors lie on one another: the last row's is drawn on top.
-        EXPECT_TRUE(drawnNear(shot, w->Chart1->pixelOf(*w->CustomAxis0, 0, -70), sumchart::profileColor(2)));
+        EXPECT_TRUE(drawnNear(shot, w->Chart1->pixelOf(*w->CustomAxis0, 0, -70), velmora::sumchart::profileColor(2)));
         const int plotTop = int(std::lround(w->Chart1->pixelOf(*w->CustomAxis0, 0, 0).y()));
         const int plotBottom = int(std::lround(w->Chart1->pixelOf(*w->CustomAxis0, 0, bottom).y()));
         for (double edge : {w->ChartTool1->start(), w->ChartTool1->end()}) {

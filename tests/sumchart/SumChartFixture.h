@@ -10,7 +10,7 @@
 #include "common/IniFile.h"
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartModel.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/DataGrid.h"
 #include "site/Site.h"

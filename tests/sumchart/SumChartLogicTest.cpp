@@ -7,6 +7,7 @@
 #include "common/DateText.h"
 #include "platform/core/Error.h"
 #include "platform/core/Stamp.h"
+#include "platform/data/DbError.h"
 #include "sumchart/SumChartLogic.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include <limits>
 #include <optional>
 
-using namespace sumchart;
+using namespace velmora::sumchart;
 using velmora::data::Column;
 using velmora::data::FieldType;
 using velmora::data::ResultSet;

@@ -3,7 +3,7 @@
 // connect leaves them (flags set, default databases chosen), for tests and
 // benchmarks of the windows without the main window.
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
 #include "site/Site.h"
 
 #include <QString>

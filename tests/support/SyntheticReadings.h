@@ -5,7 +5,7 @@
 // and demonstrations that need many points without a server.
 
 #include "platform/core/Stamp.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 
 #include <QDate>
 #include <QDateTime>

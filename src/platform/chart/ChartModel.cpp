@@ -7,7 +7,7 @@
 #include "platform/core/Guarded.h"
 #include "platform/core/Stamp.h"
 #include "platform/core/WinColor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Query.h"
 
 #include <cmath>
 

@@ -26,7 +26,8 @@
 // for it; nothing of that shows outside the layer.)
 
 #include "platform/core/Error.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/Query.h"
 
 #include <QColor>
 #include <QFont>

@@ -5,7 +5,7 @@
 
 #include "platform/chart/Parallel.h"
 #include "platform/core/Stamp.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 
 namespace velmora::chart {
 

@@ -2,7 +2,7 @@
 
 #include "platform/chart/SeriesIndexes.h"
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 
 namespace velmora::chart {
 

@@ -1,6 +1,7 @@
 #include "platform/data/ConnectionString.h"
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/DbError.h"
+#include "platform/data/ResultSet.h"
 
 #include <QFileInfo>
 

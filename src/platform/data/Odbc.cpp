@@ -4,7 +4,9 @@
 // prepared runs its connection's prepared statement for its text.
 
 #include "platform/data/ConnectionString.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Query.h"
 #include "platform/data/PreparedStatements.h"
 #include "platform/data/SqlParams.h"
 

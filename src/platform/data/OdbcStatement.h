@@ -3,7 +3,8 @@
 // conversions and the statement handle that frees itself however the work
 // ends and puts the server's own words into its errors.
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Query.h"
 
 #include <sql.h>
 #include <sqlext.h>

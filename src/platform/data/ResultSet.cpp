@@ -1,6 +1,7 @@
 // The client-side result: value conversions, sort and locate.
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/DbError.h"
+#include "platform/data/ResultSet.h"
 
 #include "platform/core/NumberText.h"
 #include "platform/core/Stamp.h"

@@ -4,7 +4,7 @@
 #include "platform/core/NumberText.h"
 #include "platform/core/Prompts.h"
 #include "platform/core/Stamp.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 #include "platform/widgets/GridFindDialog.h"
 
 #include <QHeaderView>

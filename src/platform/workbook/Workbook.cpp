@@ -4,7 +4,7 @@
 #include "platform/workbook/Workbook.h"
 
 #include "platform/core/WaitCursor.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 #include "platform/workbook/Writers.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "platform/data/ConnectionString.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/DbError.h"
 
 #include <gtest/gtest.h>
 

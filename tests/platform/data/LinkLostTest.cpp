@@ -1,6 +1,6 @@
 // Which failures of a statement mean that the link to the server is lost.
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/DbError.h"
 
 #include <gtest/gtest.h>
 

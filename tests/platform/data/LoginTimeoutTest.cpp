@@ -1,4 +1,5 @@
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -3,7 +3,9 @@
 // passes for the whole), and no wait on the server is endless.
 
 #include "platform/data/ConnectionString.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Query.h"
 #include "support/SampleServer.h"
 
 #include <QElapsedTimer>

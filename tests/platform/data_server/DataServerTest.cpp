@@ -2,7 +2,9 @@
 
 #include "platform/core/Stamp.h"
 #include "platform/data/ConnectionString.h"
-#include "platform/data/DataLayer.h"
+#include "platform/data/Connection.h"
+#include "platform/data/DbError.h"
+#include "platform/data/Query.h"
 #include "support/SampleServer.h"
 
 #include <gtest/gtest.h>

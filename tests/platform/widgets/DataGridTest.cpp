@@ -1,7 +1,7 @@
 #include "support/NumberTextCases.h"
 #include "support/QtPrint.h"
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 #include "platform/widgets/DataGrid.h"
 
 #include <QHeaderView>

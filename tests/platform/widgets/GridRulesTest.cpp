@@ -2,7 +2,7 @@
 // number texts beside the locale's, and the find dialog on a small result
 // driven with keys and clicks.
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 #include "platform/widgets/DataGrid.h"
 #include "platform/widgets/GridFindDialog.h"
 #include "platform/widgets/GridRules.h"

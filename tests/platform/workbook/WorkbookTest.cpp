@@ -2,7 +2,7 @@
 
 #include "ReadBack.h"
 
-#include "platform/data/DataLayer.h"
+#include "platform/data/ResultSet.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/Writers.h"
 #include "support/FileMode.h"
