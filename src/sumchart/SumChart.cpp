@@ -6,6 +6,7 @@
 
 #include "common/DateText.h"
 #include "common/IniFile.h"
+#include "common/LimitBand.h"
 #include "platform/chart/Chart.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Prompts.h"
@@ -164,6 +165,13 @@ void TFSumChartView::FormClose()
     // The arrays go; the profiles stay with the chart.
     XSeries = {};
     YSeries = {};
+}
+
+// The limit bands from -L to +L, as the set-up and "적용" set them.
+void TFSumChartView::setLimitBands(double x, double y)
+{
+    velmora::setLimitBand(*ChartTool1, x);
+    velmora::setLimitBand(*ChartTool2, y);
 }
 
 // --- the load ---------------------------------------------------------------------------

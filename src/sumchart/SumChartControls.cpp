@@ -106,12 +106,6 @@ void TFSumChartView::RzButton7Click()
     site.SaveLimitSettings();
 }
 
-void TFSumChartView::setLimitBands(double x, double y)
-{
-    velmora::setLimitBand(*ChartTool1, x);
-    velmora::setLimitBand(*ChartTool2, y);
-}
-
 // --- outputs ---------------------------------------------------------------------------
 
 void TFSumChartView::Button5Click(QPushButton* sender)
