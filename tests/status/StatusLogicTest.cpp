@@ -5,7 +5,7 @@
 
 #include <limits>
 
-TEST(StatusValue, FormatsByType)
+TEST(StatusLogic, FormatsByType)
 {
     struct Case {
         double value;
@@ -28,7 +28,7 @@ TEST(StatusValue, FormatsByType)
 
 // The board's "#0.###" writes the same digits as every other place showing a
 // reading in "0.###".
-TEST(StatusValue, WritesTheSameDigitsAsEveryOtherPlace)
+TEST(StatusLogic, WritesTheSameDigitsAsEveryOtherPlace)
 {
     for (const auto& c : velmora::test::numberTextCases) {
         if (QString::fromLatin1(c.format) == QStringLiteral("0.###")) {
