@@ -85,11 +85,7 @@ TFChartView::~TFChartView() = default;
 void TFChartView::buildLayout()
 {
     setWindowTitle(QStringLiteral("챠트 보기"));
-    auto* client = new QWidget;
-    client->setObjectName(QStringLiteral("FChartViewClient"));
-    QFont font(QStringLiteral("굴림"));
-    font.setPixelSize(12);
-    client->setFont(font);
+    QWidget* client = velmora::widgets::clientArea("FChartViewClient");
     client->resize(952, 631);
 
     AdvToolPanelTab1 = new velmora::widgets::ToolPanelTab(client);

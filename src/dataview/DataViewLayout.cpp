@@ -45,17 +45,13 @@ TFDataView::TFDataView(velmora::Site& site, QMdiArea* area) : ChildForm(area, QS
 void TFDataView::buildLayout()
 {
     setWindowTitle(QStringLiteral("데이터 보기"));
-    auto* client = new QWidget;
-    client->setObjectName(QStringLiteral("FDataViewClient"));
-    QFont font(QStringLiteral("굴림"));
-    font.setPixelSize(12);
-    client->setFont(font);
+    QWidget* client = velmora::widgets::clientArea("FDataViewClient");
     client->resize(964, 612);
 
     Panel1 = new QWidget(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(97);
-    buildSearchPanel(font);
+    buildSearchPanel(client->font());
     buildSensorInfo();
 
     DBAdvGrid1 = new velmora::widgets::DataGrid(client);

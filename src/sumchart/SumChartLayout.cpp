@@ -90,11 +90,7 @@ TFSumChartView::~TFSumChartView()
 void TFSumChartView::buildLayout()
 {
     setWindowTitle(QStringLiteral("지중경사계 변위 챠트"));
-    auto* client = new QWidget;
-    client->setObjectName(QStringLiteral("FSumChartViewClient"));
-    QFont font(QStringLiteral("굴림"));
-    font.setPixelSize(12);
-    client->setFont(font);
+    QWidget* client = velmora::widgets::clientArea("FSumChartViewClient");
 
     buildToolPanel(client);
 

@@ -58,4 +58,17 @@ inline QLabel* placeLabel(QWidget* parent, const char* name, int left, int top, 
     return l;
 }
 
+// The client area of a child window: a plain widget named `name`, set in the
+// face the windows' layouts are drawn in ("굴림" at 12 pixels), which its
+// controls take from it.
+inline QWidget* clientArea(const char* name)
+{
+    auto* client = new QWidget;
+    client->setObjectName(QString::fromLatin1(name));
+    QFont font(QStringLiteral("굴림"));
+    font.setPixelSize(12);
+    client->setFont(font);
+    return client;
+}
+
 } // namespace velmora::widgets
